@@ -1,0 +1,4 @@
+// Win32 gdi functions of the Linux layer.
+#pragma once
+
+#include "win32/base.h"

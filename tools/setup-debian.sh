@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs everything Halvane needs to build both platforms and run its tests
+# on Debian 12. Run as root (or through sudo).
+set -euo pipefail
+if [ "$(id -u)" -ne 0 ]; then exec sudo bash "$0" "$@"; fi
+
+packages=(
+    # Native build and tests
+    cmake ninja-build g++ make pkg-config clang-format googletest libbenchmark-dev
+    # Assets
+    libjpeg62-turbo-dev libpng-dev zlib1g-dev libsquish-dev libfreetype-dev fonts-dejavu-core
+    # The Linux layer: X11, XRandR, XTest, Xft, OpenGL (Mesa)
+    libx11-dev libxrandr-dev libxtst-dev libxext-dev libxft-dev libgl-dev libglx-dev libgl1-mesa-dri
+    # Windows cross build and running it
+    g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
+    # Virtual display, input and screenshots for the tests
+    xvfb xdotool x11-apps x11-utils imagemagick
+)
+
+export DEBIAN_FRONTEND=noninteractive
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+echo "setup-debian: all packages present"

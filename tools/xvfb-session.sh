@@ -1,0 +1,30 @@
+# Sourced by the test and run scripts: starts a virtual X display on a free
+# display number and a fresh Wine prefix, and stops both when the shell exits.
+halvane_start_xvfb() {
+    local n
+    for n in $(seq $((90 + $$ % 400)) 999); do
+        if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then break; fi
+    done
+    Xvfb :$n -screen 0 1920x1080x24 +extension GLX +extension RANDR -nolisten tcp >/dev/null 2>&1 &
+    HALVANE_XVFB_PID=$!
+    export DISPLAY=:$n
+    for _ in $(seq 1 100); do
+        [ -e /tmp/.X11-unix/X$n ] && break
+        sleep 0.05
+    done
+}
+
+halvane_start_wine() {
+    HALVANE_WINE_DIR=$(mktemp -d)
+    export WINEPREFIX=$HALVANE_WINE_DIR/prefix
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    timeout 120 wineboot -i >/dev/null 2>&1 || true
+    timeout 60 wineserver -w || true
+}
+
+halvane_stop_session() {
+    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+    [ -n "${HALVANE_XVFB_PID:-}" ] && kill "$HALVANE_XVFB_PID" 2>/dev/null || true
+    [ -n "${HALVANE_WINE_DIR:-}" ] && rm -rf "$HALVANE_WINE_DIR" || true
+}

@@ -6,3 +6,5 @@
 
 #include "d3d9types.h"
 #include "d3d9caps.h"
+
+struct IDirect3DTexture9;

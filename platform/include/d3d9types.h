@@ -20,3 +20,8 @@ struct D3DMATRIX {
         float m[4][4];
     };
 };
+
+// State enumerations (values filled in by the Direct3D layer).
+enum D3DRENDERSTATETYPE : DWORD { D3DRS_FORCE_DWORD = 0x7fffffff };
+enum D3DSAMPLERSTATETYPE : DWORD { D3DSAMP_FORCE_DWORD = 0x7fffffff };
+enum D3DTEXTURESTAGESTATETYPE : DWORD { D3DTSS_FORCE_DWORD = 0x7fffffff };

@@ -1,0 +1,2 @@
+// Placeholder: filled in by the D3DX subset.
+#pragma once

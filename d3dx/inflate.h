@@ -1,0 +1,15 @@
+// A raw deflate (RFC 1951) decoder with strict bounds checks, for the MSZIP
+// blocks of compressed .X files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Inflates one raw deflate stream of `size` bytes and appends its output to
+// *out. Back references may reach into what *out already holds (the previous
+// block's output serves as dictionary). Fails with a message in *error if the
+// stream is malformed, ends early, or would grow *out beyond maxOut bytes.
+bool InflateRaw(const uint8_t* data, size_t size, std::vector<uint8_t>* out, size_t maxOut,
+                std::string* error);

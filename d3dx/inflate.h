@@ -8,8 +8,9 @@
 #include <vector>
 
 // Inflates one raw deflate stream of `size` bytes and appends its output to
-// *out. Back references may reach into what *out already holds (the previous
-// block's output serves as dictionary). Fails with a message in *error if the
-// stream is malformed, ends early, or would grow *out beyond maxOut bytes.
-bool InflateRaw(const uint8_t* data, size_t size, std::vector<uint8_t>* out, size_t maxOut,
-                std::string* error);
+// *out. Back references may reach into what *out already holds from offset
+// dictionaryStart on (the previous block's output serves as dictionary). Fails
+// with a message in *error if the stream is malformed, ends early, or would
+// grow *out beyond maxOut bytes.
+bool InflateRaw(const uint8_t* data, size_t size, std::vector<uint8_t>* out, size_t dictionaryStart,
+                size_t maxOut, std::string* error);

@@ -1,0 +1,88 @@
+// JPEG decoding through libjpeg-turbo, with its fatal errors turned into a
+// return value instead of an exit.
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+#include <jpeglib.h>
+
+#include "d3dx/jpeg_file.h"
+
+namespace {
+
+struct ErrorTrap {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void OnFatal(j_common_ptr info) {
+    ErrorTrap* trap = reinterpret_cast<ErrorTrap*>(info->err);
+    (*info->err->format_message)(info, trap->message);
+    longjmp(trap->jump, 1);
+}
+
+// Warnings (a corrupt entropy segment, data ending early) mean a damaged file:
+// treat them as errors rather than hand back a half-grey picture.
+void OnMessage(j_common_ptr info, int level) {
+    if (level < 0)
+        OnFatal(info);
+}
+
+// Decodes into *picture; every libjpeg failure jumps back to ReadJpeg.
+void Decode(jpeg_decompress_struct* info, Picture* picture) {
+    jpeg_read_header(info, TRUE);
+    if (info->image_width == 0 || info->image_height == 0 || info->image_width > 16384 ||
+        info->image_height > 16384) {
+        std::snprintf(reinterpret_cast<ErrorTrap*>(info->err)->message, JMSG_LENGTH_MAX,
+                      "picture size %u x %u is out of range", info->image_width,
+                      info->image_height);
+        longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
+    }
+    info->out_color_space = JCS_EXT_BGRA; // the fourth byte comes out as 0xFF
+    jpeg_start_decompress(info);
+    picture->format = PictureFormat::Bgra32;
+    picture->width = int(info->output_width);
+    picture->height = int(info->output_height);
+    picture->levels.resize(1);
+    PictureLevel& level = picture->levels[0];
+    level.width = picture->width;
+    level.height = picture->height;
+    level.bytes.resize(size_t(level.width) * level.height * 4);
+    while (info->output_scanline < info->output_height) {
+        JSAMPROW row = level.bytes.data() + size_t(info->output_scanline) * level.width * 4;
+        jpeg_read_scanlines(info, &row, 1);
+    }
+    jpeg_finish_decompress(info);
+}
+
+} // namespace
+
+bool ReadJpeg(const void* data, size_t size, Picture* out, std::string* error) {
+    if (size < 4 || size > 0x7FFFFFFF) {
+        if (error)
+            *error = "JPEG: file too short or too large";
+        return false;
+    }
+    // Nothing set between setjmp and a jump lives in this frame: the state
+    // sits behind pointers fixed before setjmp.
+    std::unique_ptr<jpeg_decompress_struct> info(new jpeg_decompress_struct());
+    std::unique_ptr<ErrorTrap> trap(new ErrorTrap());
+    std::unique_ptr<Picture> picture(new Picture());
+    info->err = jpeg_std_error(&trap->manager);
+    trap->manager.error_exit = OnFatal;
+    trap->manager.emit_message = OnMessage;
+    jpeg_create_decompress(info.get());
+    if (setjmp(trap->jump)) {
+        jpeg_destroy_decompress(info.get());
+        if (error)
+            *error = std::string("JPEG: ") + trap->message;
+        return false;
+    }
+    jpeg_mem_src(info.get(), static_cast<const unsigned char*>(data),
+                 static_cast<unsigned long>(size));
+    Decode(info.get(), picture.get());
+    jpeg_destroy_decompress(info.get());
+    *out = std::move(*picture);
+    return true;
+}

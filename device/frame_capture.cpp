@@ -1,0 +1,96 @@
+// Back-buffer read-back and frame counting for the test and preview aid.
+#include "device/frame_capture.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "device/direct3d.h"
+#include "device/preview_aid.h"
+#include "shell/saver.h"
+
+namespace {
+
+// Taken when the program's statics are set up, close to the process start.
+const DWORD startTick = GetTickCount();
+DWORD firstFrameTick = 0;
+unsigned scenesPresented = 0;
+
+// Reads the back buffer into RGB rows and writes it as a PNG file.
+void CaptureBackBuffer(const std::string& path) {
+    IDirect3DSurface9* backBuffer = nullptr;
+    if (FAILED(theDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) return;
+    D3DSURFACE_DESC desc;
+    backBuffer->GetDesc(&desc);
+
+    // A multisampled back buffer cannot be read back directly: resolve it.
+    IDirect3DSurface9* source = backBuffer;
+    IDirect3DSurface9* resolved = nullptr;
+    if (desc.MultiSampleType != D3DMULTISAMPLE_NONE &&
+        SUCCEEDED(theDevice->CreateRenderTarget(desc.Width, desc.Height, desc.Format,
+                                                D3DMULTISAMPLE_NONE, 0, FALSE, &resolved,
+                                                nullptr)) &&
+        SUCCEEDED(theDevice->StretchRect(backBuffer, nullptr, resolved, nullptr, D3DTEXF_NONE)))
+        source = resolved;
+
+    IDirect3DSurface9* copy = nullptr;
+    if (SUCCEEDED(theDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
+                                                         D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
+        SUCCEEDED(theDevice->GetRenderTargetData(source, copy))) {
+        D3DLOCKED_RECT locked;
+        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            std::vector<uint8_t> rgb(static_cast<size_t>(desc.Width) * desc.Height * 3);
+            for (UINT y = 0; y < desc.Height; ++y) {
+                const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch;
+                for (UINT x = 0; x < desc.Width; ++x) {
+                    uint8_t* out = &rgb[(static_cast<size_t>(y) * desc.Width + x) * 3];
+                    out[0] = row[x * 4 + 2]; // X8R8G8B8 is B, G, R, X in memory
+                    out[1] = row[x * 4 + 1];
+                    out[2] = row[x * 4 + 0];
+                }
+            }
+            copy->UnlockRect();
+            WriteFileBytes(path, EncodePng(rgb.data(), desc.Width, desc.Height));
+        }
+    }
+    if (copy) copy->Release();
+    if (resolved) resolved->Release();
+    backBuffer->Release();
+}
+
+void WriteReport(const PreviewAid& aid) {
+    if (aid.reportPath.empty()) return;
+    FILE* file = std::fopen(aid.reportPath.c_str(), "w");
+    if (!file) return;
+    DWORD now = GetTickCount();
+    double seconds = (now - firstFrameTick) / 1000.0;
+    std::fprintf(file, "first_frame_ms %lu\n", static_cast<unsigned long>(firstFrameTick - startTick));
+    std::fprintf(file, "frames %u\n", scenesPresented);
+    std::fprintf(file, "seconds_after_first %.3f\n", seconds);
+    if (seconds > 0)
+        std::fprintf(file, "frames_per_second %.2f\n", (scenesPresented - 1) / seconds);
+    std::fclose(file);
+}
+
+} // namespace
+
+void CaptureLoadingScreen(int step) {
+    const PreviewAid& aid = thePreviewAid();
+    if (step >= 0 && step <= 6 && (aid.loadingCaptures & (1u << step)))
+        CaptureBackBuffer(aid.CapturePath("loading-" + std::to_string(step)));
+}
+
+void CaptureSceneFrame() {
+    const PreviewAid& aid = thePreviewAid();
+    unsigned frame = scenesPresented + 1;
+    if (aid.CapturesFrame(frame)) CaptureBackBuffer(aid.CapturePath("frame-" + std::to_string(frame)));
+}
+
+void NoteSceneFramePresented(RSaver& saver) {
+    ++scenesPresented;
+    if (scenesPresented == 1) firstFrameTick = GetTickCount();
+    const PreviewAid& aid = thePreviewAid();
+    if (aid.lastFrame != 0 && scenesPresented == aid.lastFrame) {
+        WriteReport(aid);
+        saver.EndSaver();
+    }
+}

@@ -1,0 +1,24 @@
+// The picture and timing side of the test and preview aid (preview_aid.h):
+// writes the asked-for loading-screen steps and scene frames as PNG files,
+// counts scene frames, ends the run after the last one asked for, and writes
+// the timing report. Every call does nothing unless the aid asks for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class RSaver;
+
+// Between EndScene and Present of the loading screen at `step`.
+void CaptureLoadingScreen(int step);
+// Between EndScene and Present of a scene frame.
+void CaptureSceneFrame();
+// After Present of a scene frame: counts it, and ends the run after the last
+// frame asked for.
+void NoteSceneFramePresented(RSaver& saver);
+
+// Encodes 8-bit RGB rows (top first, width x 3 bytes each) as a PNG file.
+std::vector<uint8_t> EncodePng(const uint8_t* rgb, int width, int height);
+// Writes bytes to a file; false when it cannot be written.
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -1,0 +1,150 @@
+#include "tools/assetgen/paint/craters.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/assetgen/paint/noise.h"
+#include "tools/assetgen/paint/random.h"
+#include "tools/assetgen/paint/sphere_map.h"
+
+namespace {
+
+// One shared noise for rim outlines and ray patterns; each crater reads its
+// own stretch of it through rimPhase.
+const GradientNoise& OutlineNoise() {
+    static const GradientNoise noise(0xC4A7E3u);
+    return noise;
+}
+
+// Unit vector perpendicular to `up`, turned by `angle` from its local east.
+Vec3 TangentAt(Vec3 up, double angle) {
+    SurfaceFrame f = FrameAt(up);
+    return f.east * std::cos(angle) + f.north * std::sin(angle);
+}
+
+// Prevailing wind at a point: from the east in the tropics, turning with
+// latitude, so streaks point west and toward the equator as on Mars.
+Vec3 PrevailingDownwind(Vec3 p, Random& rng) {
+    double lat = std::asin(std::clamp(p.y, -1.0, 1.0));
+    double angle = kPi + (lat > 0 ? -0.45 : 0.45) + rng.Range(-0.35, 0.35);
+    return TangentAt(p, angle);
+}
+
+} // namespace
+
+double CraterReach(const Crater& crater) {
+    double reach = 2.6;
+    if (crater.rays > 0)
+        reach = 9;
+    if (crater.streak != 0)
+        reach = std::max(reach, 7.0);
+    return reach;
+}
+
+std::vector<Crater> MakeCraterField(uint32_t seed, int count, double minRadius, double maxRadius,
+                                    const std::function<double(Vec3)>& density) {
+    Random rng(seed);
+    std::vector<std::pair<double, Crater>> aged;
+    const double kmPerRadian = 3390.0;
+    // Inverse of the cumulative law N(>r) ~ r^-2, cut at maxRadius.
+    const double tail = (minRadius * minRadius) / (maxRadius * maxRadius);
+    for (int tries = 0; int(aged.size()) < count && tries < count * 20; ++tries) {
+        double z = rng.Range(-1, 1), a = rng.Range(0, 2 * kPi);
+        double s = std::sqrt(1 - z * z);
+        Vec3 centre{s * std::cos(a), z, s * std::sin(a)};
+        double q = rng.Uniform();
+        double radius = minRadius / std::sqrt(tail + (1 - tail) * q);
+        double age = rng.Uniform(); // 0 oldest .. 1 youngest
+        // The density is the age of the surface: young plains keep few craters.
+        if (rng.Uniform() >= density(centre))
+            continue;
+        Crater c{};
+        c.centre = centre;
+        SurfaceFrame f = FrameAt(centre);
+        c.east = f.east;
+        c.north = f.north;
+        c.radius = radius;
+        double diameterKm = 2 * radius * kmPerRadian;
+        c.depthKm = diameterKm < 12 ? 0.2 * diameterKm : 0.85 * std::pow(diameterKm, 0.42);
+        c.freshness = std::pow(age, 3.0);
+        c.rimPhase = rng.Range(0, 200);
+        double roll = rng.Uniform();
+        if (age > 0.985 && roll < 0.7)
+            c.rays = rng.Range(0.5, 1.0);
+        double lat = std::asin(centre.y) / kDegree;
+        if (std::fabs(lat) < 45 && diameterKm < 60 && roll > 0.55) {
+            c.downwind = PrevailingDownwind(centre, rng);
+            c.streak = rng.Uniform() < 0.75 ? rng.Range(0.4, 1.0) : -rng.Range(0.3, 0.8);
+        } else {
+            rng.Next();
+        }
+        aged.push_back({age, c});
+    }
+    std::stable_sort(aged.begin(), aged.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Crater> craters;
+    craters.reserve(aged.size());
+    for (auto& a : aged)
+        craters.push_back(a.second);
+    return craters;
+}
+
+void ApplyCrater(const Crater& c, Vec3 p, CraterLayers& layers) {
+    Vec3 q = p - c.centre;
+    double chordRadius = 2 * std::sin(c.radius / 2);
+    double a = Dot(q, c.east) / chordRadius, b = Dot(q, c.north) / chordRadius;
+    double d = std::sqrt(a * a + b * b);
+    if (d > CraterReach(c) || Dot(p, c.centre) < 0)
+        return;
+    const GradientNoise& noise = OutlineNoise();
+    double ca = d > 1e-9 ? a / d : 1, cb = d > 1e-9 ? b / d : 0;
+    // Irregular outline: the rim wanders a few percent with the bearing.
+    double wobble = noise(Vec3{ca * 1.8, cb * 1.8, c.rimPhase});
+    double dr = d * (1 + 0.07 * wobble);
+
+    double fresh = c.freshness;
+    double rim = 0.05 + 0.22 * fresh;
+    bool complex = c.depthKm > 2.5;
+    double bowl = -1 + (1 + rim) * std::pow(std::min(dr, 1.0), complex ? 4.0 : 2.0);
+    // Worn craters fill in: shallow, flat floors.
+    double fill = 0.35 + 0.65 * fresh;
+    bowl = std::max(bowl, -fill);
+    double spread = 0.22 + 0.25 * (1 - fresh);
+    double outside = rim / std::pow(1 + std::max(dr - 1, 0.0) / spread, 3.0);
+    double soft = 0.04 + 0.2 * (1 - fresh);
+    double t = SmoothStep(1 - soft, 1 + soft, dr);
+    double profile = Lerp(bowl, outside, t);
+    if (complex)
+        profile += (0.12 + 0.3 * fresh) * std::exp(-dr * dr / (0.17 * 0.17)) * fill;
+
+    double depth = c.depthKm * (0.35 + 0.65 * fresh);
+    double erase = (1 - SmoothStep(0.75, 1.05, dr)) * (0.5 + 0.45 * fresh);
+    layers.reliefKm = layers.reliefKm * (1 - erase) + depth * profile;
+    layers.sand *= 1 - erase;
+    layers.ejecta *= 1 - erase * 0.8;
+
+    // Worn floors collect dark sand; fresh ones are bright, fresh blankets brighter.
+    if (c.radius > 0.004)
+        layers.sand =
+            std::max(layers.sand, (1 - SmoothStep(0.25, 0.8, dr)) * (1 - fresh) * 0.9 *
+                                      (0.6 + 0.4 * noise(Vec3{a * 2, b * 2, c.rimPhase + 50})));
+    double blanket = fresh * fresh * (1 - SmoothStep(1.0, 2.3, dr)) * SmoothStep(0.7, 1.0, dr);
+    layers.ejecta = std::max(layers.ejecta, blanket * 0.8);
+    if (c.rays > 0 && dr > 0.8) {
+        double ray = noise(Vec3{ca * 9, cb * 9, c.rimPhase + 100}) +
+                     0.5 * noise(Vec3{ca * 23, cb * 23, c.rimPhase + 140});
+        ray = std::pow(Clamp01(ray * 1.4), 2.0);
+        double fade = std::exp(-(dr - 1) / 2.6) * SmoothStep(0.8, 1.3, dr);
+        layers.ejecta = std::max(layers.ejecta, c.rays * ray * fade);
+    }
+    if (c.streak != 0) {
+        Vec3 side = Cross(c.centre, c.downwind);
+        double along = Dot(q, c.downwind) / chordRadius, across = Dot(q, side) / chordRadius;
+        if (along > 0) {
+            double width = 0.85 + along * 0.06;
+            double s = std::exp(-across * across / (width * width)) * std::exp(-along / 2.8) *
+                       SmoothStep(0.6, 1.4, dr);
+            layers.streak += c.streak * s;
+        }
+    }
+}

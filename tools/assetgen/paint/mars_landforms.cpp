@@ -1,0 +1,297 @@
+#include "tools/assetgen/paint/mars_landforms.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/assetgen/paint/sphere_map.h"
+
+namespace {
+
+struct VolcanoRow {
+    double lon, lat, radiusDeg, heightKm, caldera, scarpKm;
+};
+// One giant with a basal scarp, three in a row on the rise, a broad low one to
+// the north, a smaller rise with its own, and a few small domes.
+const VolcanoRow kVolcanoes[] = {
+    {-134.0, 18.4, 5.2, 20.0, 0.14, 5.0}, // the giant
+    {-104.4, 11.8, 2.7, 13.0, 0.12, 0.0}, {-112.8, 0.8, 2.5, 11.0, 0.15, 0.0},
+    {-121.1, -8.3, 3.0, 12.0, 0.22, 0.0}, {-110.6, 40.5, 9.5, 4.5, 0.06, 0.0},
+    {146.9, 24.8, 2.6, 9.0, 0.08, 0.0},   {150.2, 32.1, 1.2, 4.0, 0.12, 0.0},
+    {150.4, 18.8, 0.9, 3.0, 0.22, 0.0},   {-90.8, 13.4, 1.1, 4.0, 0.25, 0.0},
+    {-97.0, 26.3, 0.8, 3.0, 0.2, 0.0},    {-97.4, 23.9, 0.6, 2.5, 0.2, 0.0},
+    {174.4, -9.3, 1.7, 3.5, 0.12, 0.0},   {106.5, -21.4, 3.2, 1.2, 0.12, 0.0},
+};
+
+struct BasinRow {
+    double lon, lat, radiusDeg, depthKm, rimKm;
+};
+const BasinRow kBasins[] = {
+    {70.0, -42.4, 19.0, 7.0, 1.8}, // the large basin
+    {-43.0, -49.7, 8.6, 4.5, 2.4}, // the smaller one
+    {87.8, 13.0, 8.5, 3.0, 1.0},   // a third, half drowned by the plains
+};
+
+struct TroughNode {
+    double lon, lat, halfWidthDeg;
+};
+struct TroughRow {
+    std::vector<TroughNode> nodes;
+    double depthKm;
+    bool outflow;
+};
+const TroughRow kTroughs[] = {
+    // The main canyon, from the labyrinth at its head to the chaos at its mouth.
+    {{{-96, -6.6, 0.5},
+      {-89, -6.1, 0.7},
+      {-82, -6.0, 0.9},
+      {-76, -8.0, 1.3},
+      {-71, -9.8, 1.8},
+      {-65, -11.8, 1.1},
+      {-58, -13.2, 0.9},
+      {-51, -13.6, 1.1},
+      {-45, -12.8, 1.6},
+      {-40, -10.5, 1.9}},
+     7.5,
+     false},
+    {{{-80, -4.0, 0.8}, {-73, -4.6, 1.3}, {-66, -5.6, 1.0}}, 7.0, false},
+    {{{-93, -4.2, 0.3}, {-85, -4.0, 0.35}, {-79, -4.2, 0.3}}, 5.0, false},
+    {{{-78.5, -0.8, 0.45}, {-74.5, -0.9, 0.55}}, 5.0, false},
+    {{{-52, -8.0, 0.6}, {-47, -7.3, 0.7}}, 4.5, false},
+    // Outflow channels running north into the plains.
+    {{{-38, -6, 1.8}, {-40, 3, 2.0}, {-45, 12, 2.2}, {-49, 20, 2.4}, {-50, 27, 2.0}}, 1.2, true},
+    {{{-79, -1, 0.9}, {-80, 8, 1.1}, {-75, 18, 1.4}, {-66, 24, 1.6}, {-57, 27, 1.6}}, 1.6, true},
+};
+
+// Distance along the sphere from p to the arc a-b (radians), and where along
+// it the nearest point lies (0 at a, 1 at b).
+double ArcDistance(Vec3 p, Vec3 a, Vec3 b, double& along) {
+    Vec3 n = Normalize(Cross(a, b));
+    Vec3 onPlane = p - n * Dot(p, n);
+    double len = Length(onPlane);
+    if (len > 1e-9) {
+        Vec3 q = onPlane * (1 / len);
+        double ab = AngleBetween(a, b), aq = AngleBetween(a, q), qb = AngleBetween(q, b);
+        if (aq + qb <= ab + 1e-9) {
+            along = ab > 0 ? aq / ab : 0;
+            return std::asin(std::min(1.0, std::fabs(Dot(p, n))));
+        }
+    }
+    double da = AngleBetween(p, a), db = AngleBetween(p, b);
+    along = da < db ? 0 : 1;
+    return std::min(da, db);
+}
+
+double Latitude(Vec3 p) {
+    return std::asin(std::clamp(p.y, -1.0, 1.0));
+}
+
+} // namespace
+
+MarsLandforms::MarsLandforms(uint32_t seed) {
+    for (uint32_t i = 0; i < 12; ++i)
+        noise_.emplace_back(seed * 7919u + i * 104729u + 17u);
+    for (const VolcanoRow& v : kVolcanoes)
+        volcanoes_.push_back({DirectionFromLonLat(v.lon, v.lat), v.radiusDeg * kDegree, v.heightKm,
+                              v.caldera, v.scarpKm});
+    for (const BasinRow& b : kBasins)
+        basins_.push_back(
+            {DirectionFromLonLat(b.lon, b.lat), b.radiusDeg * kDegree, b.depthKm, b.rimKm});
+    for (const TroughRow& t : kTroughs) {
+        Trough trough{{}, {}, t.depthKm, t.outflow};
+        for (const TroughNode& n : t.nodes) {
+            trough.nodes.push_back(DirectionFromLonLat(n.lon, n.lat));
+            trough.halfWidth.push_back(n.halfWidthDeg * kDegree);
+        }
+        troughs_.push_back(trough);
+    }
+    // The plains are a cap tilted toward the far side from the rise: the
+    // boundary runs near the equator on one side and near 35 N on the other.
+    lowlandAxis_ = DirectionFromLonLat(160, 73);
+}
+
+double MarsLandforms::Lowland(Vec3 p) const {
+    double wander = 0.10 * noise_[0].Fractal(p * 2.2, 4) + 0.03 * noise_[1].Fractal(p * 9, 3);
+    double s = Dot(p, lowlandAxis_) - std::cos(72 * kDegree) + wander;
+    return SmoothStep(-0.035, 0.035, s);
+}
+
+double MarsLandforms::CraterDensity(Vec3 p) const {
+    double volcanic = 0, caldera = 0, floor = 0;
+    Rise(p, volcanic);
+    Volcanoes(p, volcanic, caldera);
+    Basins(p, floor);
+    double lat = Latitude(p) / kDegree;
+    double density = 1 - 0.88 * Lowland(p);
+    density *= 1 - 0.93 * volcanic;
+    density *= 1 - 0.6 * floor;
+    density *= 1 - SmoothStep(74, 80, std::fabs(lat));
+    return std::clamp(density, 0.0, 1.0);
+}
+
+double MarsLandforms::Rise(Vec3 p, double& volcanic) const {
+    // The broad volcanic rise and the smaller one, as domes of young lava.
+    static const Vec3 big = DirectionFromLonLat(-108, 2), small = DirectionFromLonLat(147, 24);
+    double ab = AngleBetween(p, big), as = AngleBetween(p, small);
+    double warp = 0.06 * noise_[2].Fractal(p * 3, 3);
+    double domeBig = std::exp(-std::pow((ab + warp) / (24 * kDegree), 2));
+    double domeSmall = std::exp(-std::pow((as + warp) / (8 * kDegree), 2));
+    volcanic = std::max(volcanic, SmoothStep(0.25, 0.55, domeBig + 0.05 * warp));
+    volcanic = std::max(volcanic, SmoothStep(0.35, 0.65, domeSmall));
+    return 6.5 * domeBig + 2.5 * domeSmall;
+}
+
+double MarsLandforms::Volcanoes(Vec3 p, double& volcanic, double& caldera) const {
+    double h = 0;
+    for (size_t i = 0; i < volcanoes_.size(); ++i) {
+        const Volcano& v = volcanoes_[i];
+        double d = AngleBetween(p, v.centre);
+        if (d > v.radius * 1.6)
+            continue;
+        SurfaceFrame f = FrameAt(v.centre);
+        Vec3 q = p - v.centre;
+        double a = Dot(q, f.east), b = Dot(q, f.north), len = std::sqrt(a * a + b * b) + 1e-12;
+        double s = d / v.radius;
+        // Lava flows run downhill: noise stretched along the radius.
+        double flows = noise_[3].Ridged(Vec3{a / len * 14, b / len * 14, s * 2.5 + i * 7.3}, 3);
+        double edge = s + 0.05 * noise_[4].Fractal(Vec3{a / len * 3, b / len * 3, i * 3.1}, 3);
+        double shield = edge < 1 ? std::pow(1 - edge, 1.7) : 0;
+        double base = 1 - SmoothStep(0.95, 1.35, edge);
+        h += v.heightKm * shield + 0.12 * v.heightKm * shield * (flows - 0.5);
+        if (v.scarpKm > 0)
+            h += v.scarpKm * (1 - SmoothStep(0.93, 1.0, edge));
+        volcanic = std::max(volcanic, base);
+        // Summit caldera: a few nested pits for the giant, one for the rest.
+        int pits = v.scarpKm > 0 ? 4 : 1;
+        for (int k = 0; k < pits; ++k) {
+            double ox = k == 0 ? 0 : 0.07 * std::cos(k * 2.1),
+                   oy = k == 0 ? 0 : 0.06 * std::sin(k * 2.1);
+            double rc = v.caldera * (k == 0 ? 1.0 : 0.55);
+            double ca = a / v.radius - ox, cb = b / v.radius - oy;
+            double dc = std::sqrt(ca * ca + cb * cb) / rc;
+            double pit = 1 - SmoothStep(0.85, 1.0, dc);
+            h -= pit * v.heightKm * 0.09 * (k == 0 ? 1 : 0.7);
+            caldera = std::max(caldera, pit);
+        }
+    }
+    return h;
+}
+
+double MarsLandforms::Basins(Vec3 p, double& floor) const {
+    double h = 0;
+    for (size_t i = 0; i < basins_.size(); ++i) {
+        const Basin& b = basins_[i];
+        double d = AngleBetween(p, b.centre);
+        if (d > b.radius * 2.2)
+            continue;
+        double s = d / b.radius + 0.06 * noise_[5].Fractal(p * 6 + Vec3{i * 5.0, 0, 0}, 4);
+        double bowl = -b.depthKm * (1 - SmoothStep(0.55, 1.0, s));
+        // Rugged massifs ring the rim and thin out across the ejecta apron.
+        double massif = noise_[6].Ridged(p * 18 + Vec3{0, i * 3.0, 0}, 5);
+        double ring = std::exp(-std::pow((s - 1.02) / 0.12, 2)) +
+                      0.5 * std::exp(-std::pow((s - 1.35) / 0.3, 2));
+        h += bowl + b.rimKm * ring * (0.4 + 1.2 * massif);
+        floor = std::max(floor, 1 - SmoothStep(0.45, 0.75, s));
+    }
+    return h;
+}
+
+double MarsLandforms::Troughs(Vec3 p, double& canyon, double& wall, double& chaos) const {
+    static const Vec3 region = DirectionFromLonLat(-65, 0);
+    if (AngleBetween(p, region) > 45 * kDegree)
+        return 0;
+    double h = 0;
+    for (const Trough& t : troughs_) {
+        double best = 1e9, width = 0, along = 0;
+        for (size_t k = 0; k + 1 < t.nodes.size(); ++k) {
+            double f;
+            double dist = ArcDistance(p, t.nodes[k], t.nodes[k + 1], f);
+            if (dist < best) {
+                best = dist;
+                width = Lerp(t.halfWidth[k], t.halfWidth[k + 1], f);
+                along = (k + f) / (t.nodes.size() - 1);
+            }
+        }
+        if (best > width * 3)
+            continue;
+        // Walls are cut back by side canyons and landslides.
+        double spurs = 0.28 * noise_[7].Fractal(p * 150, 4) + 0.15 * noise_[8].Fractal(p * 40, 3);
+        double s = best / width + spurs;
+        if (t.outflow) {
+            double depth = t.depthKm * (1 - SmoothStep(0.5, 1.0, s));
+            double streamlined = noise_[9].Ridged(p * 60, 3);
+            h -= depth * (0.8 + 0.3 * streamlined);
+            chaos = std::max(chaos, 0.6 * (1 - SmoothStep(0.6, 1.0, s)));
+        } else {
+            double taper = SmoothStep(0.0, 0.08, along) * SmoothStep(1.0, 0.92, along);
+            double inside = 1 - SmoothStep(0.72, 1.0, s);
+            h -= t.depthKm * inside * (0.55 + 0.45 * taper);
+            canyon = std::max(canyon, inside);
+            wall = std::max(wall, inside * SmoothStep(0.35, 0.8, s) + 0.0);
+        }
+    }
+    // The labyrinth of intersecting troughs at the canyon's head.
+    static const Vec3 labyrinth = DirectionFromLonLat(-102, -6.5);
+    double dl = AngleBetween(p, labyrinth);
+    if (dl < 7 * kDegree) {
+        CellDistances cell = Cellular(p * 95, 0x5EEDu);
+        double weight = 1 - SmoothStep(3 * kDegree, 6.5 * kDegree, dl);
+        double trench = 1 - SmoothStep(0.04, 0.12, cell.f2 - cell.f1);
+        h -= 4.5 * trench * weight;
+        canyon = std::max(canyon, trench * weight);
+        wall = std::max(wall, trench * weight * 0.8);
+    }
+    // Chaos at the canyon's mouth: a depression broken into knobs.
+    static const Vec3 mouth = DirectionFromLonLat(-36, -4);
+    double dm = AngleBetween(p, mouth);
+    if (dm < 9 * kDegree) {
+        double weight = 1 - SmoothStep(4 * kDegree, 8.5 * kDegree, dm + 0.02 * noise_[10](p * 30));
+        CellDistances cell = Cellular(p * 260, 0xC4A05u);
+        double knob = 1 - SmoothStep(0.0, 0.55, cell.f1);
+        h += weight * (-3.0 + 1.8 * knob);
+        chaos = std::max(chaos, weight);
+    }
+    return h;
+}
+
+double MarsLandforms::Polar(Vec3 p) const {
+    double lat = Latitude(p) / kDegree;
+    double north = SmoothStep(76, 86, lat + 1.5 * noise_[11].Fractal(p * 8, 3));
+    static const Vec3 south = DirectionFromLonLat(-40, -86);
+    double ds = AngleBetween(p, south) / kDegree;
+    double southDome =
+        1 - SmoothStep(4, 13, ds + 1.5 * noise_[11].Fractal(p * 8 + Vec3{9, 0, 0}, 3));
+    return 2.4 * north + 3.0 * southDome;
+}
+
+LandformSample MarsLandforms::Evaluate(Vec3 p) const {
+    LandformSample s;
+    s.lowland = Lowland(p);
+    double basins = Basins(p, s.basinFloor);
+    double h = Lerp(1.6, -4.2, s.lowland);
+    // Highland relief: ancient rolling terrain; the plains and the basin
+    // floors are almost smooth, with low wrinkle ridges.
+    double smooth = std::max(s.lowland * 0.85, s.basinFloor * 0.8);
+    double rough = noise_[0].Fractal(p * 6 + Vec3{3, 1, 4}, 9, 2.03, 0.52);
+    double ridges = noise_[1].Ridged(p * 14, 3);
+    h += (1 - smooth) * 1.4 * rough;
+    h += smooth * (0.25 * ridges + 0.2 * rough);
+    // Fretted terrain along the boundary: mesas left standing on the plains.
+    double border = std::exp(-std::pow((s.lowland - 0.5) / 0.3, 2));
+    if (border > 0.01) {
+        CellDistances mesas = Cellular(p * 120, 0xF4E77u);
+        h += border * 1.2 * (1 - SmoothStep(0.25, 0.45, mesas.f1)) * s.lowland;
+    }
+
+    double volcanic = 0;
+    double rise = Rise(p, volcanic);
+    h = h * (1 - 0.6 * volcanic) + rise;
+    // Lava plains: smooth with faint flow lobes.
+    h += volcanic * 0.25 * noise_[2].Fractal(p * 40, 5);
+    h += Volcanoes(p, volcanic, s.caldera);
+    s.volcanic = volcanic;
+    h += basins;
+    h += Troughs(p, s.canyon, s.canyonWall, s.chaos);
+    h += Polar(p);
+    s.heightKm = h;
+    return s;
+}

@@ -1,0 +1,66 @@
+// The large landforms of the generated Mars, as functions of a point on the
+// unit sphere: the north-south dichotomy, the volcanic rises and their shield
+// volcanoes, the canyon system east of them, the impact basins and the polar
+// layered deposits. Craters come on top of these (craters.h).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/assetgen/paint/noise.h"
+#include "tools/assetgen/paint/vec3.h"
+
+// Everything the colour painter wants to know about a point besides its height.
+struct LandformSample {
+    double heightKm = 0;
+    double lowland = 0;    // 0 highlands .. 1 northern plains
+    double volcanic = 0;   // 0 .. 1 young lava of the rises and volcano flanks
+    double caldera = 0;    // 0 .. 1 inside a summit caldera
+    double canyon = 0;     // 0 .. 1 inside a canyon or chasma
+    double canyonWall = 0; // 0 .. 1 on a canyon's steep walls
+    double basinFloor = 0; // 0 .. 1 on the smooth floor of an impact basin
+    double chaos = 0;      // 0 .. 1 knobby chaos and outflow channels
+};
+
+class MarsLandforms {
+public:
+    explicit MarsLandforms(uint32_t seed);
+
+    // Full evaluation with the fine relief, for the height map.
+    LandformSample Evaluate(Vec3 p) const;
+    // Relative density of craters that survive on the surface at p (0..1):
+    // the ancient highlands keep all, plains, lava and ice few or none.
+    double CraterDensity(Vec3 p) const;
+    // Northern plains mask without the fine detail.
+    double Lowland(Vec3 p) const;
+
+    const GradientNoise& Noise(int i) const { return noise_[size_t(i)]; }
+
+    struct Volcano {
+        Vec3 centre;
+        double radius, heightKm, caldera, scarpKm;
+    };
+    struct Basin {
+        Vec3 centre;
+        double radius, depthKm, rimKm;
+    };
+    struct Trough {
+        std::vector<Vec3> nodes;
+        std::vector<double> halfWidth; // angular half-width at each node
+        double depthKm;
+        bool outflow; // broad shallow channel rather than a chasma
+    };
+
+private:
+    double Rise(Vec3 p, double& volcanic) const;
+    double Volcanoes(Vec3 p, double& volcanic, double& caldera) const;
+    double Basins(Vec3 p, double& floor) const;
+    double Troughs(Vec3 p, double& canyon, double& wall, double& chaos) const;
+    double Polar(Vec3 p) const;
+
+    std::vector<GradientNoise> noise_;
+    std::vector<Volcano> volcanoes_;
+    std::vector<Basin> basins_;
+    std::vector<Trough> troughs_;
+    Vec3 lowlandAxis_;
+};

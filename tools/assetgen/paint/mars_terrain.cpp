@@ -1,0 +1,70 @@
+#include "tools/assetgen/paint/mars_terrain.h"
+
+#include <cmath>
+
+#include "tools/assetgen/paint/craters.h"
+#include "tools/assetgen/paint/mars_colour.h"
+#include "tools/assetgen/paint/mars_landforms.h"
+#include "tools/assetgen/paint/painters.h"
+#include "tools/assetgen/paint/parallel.h"
+#include "tools/assetgen/paint/sphere_map.h"
+
+namespace {
+
+uint8_t ToByte(double v) {
+    double b = std::floor(v * 255 + 0.5);
+    return uint8_t(b < 0 ? 0 : (b > 255 ? 255 : b));
+}
+
+} // namespace
+
+MarsSurface PaintMarsSurface(uint32_t seed, int width, int height) {
+    MarsLandforms land(seed);
+    MarsColours colours(seed);
+    // Radii from about 6 km to 240 km: the smallest span two texels of the full map.
+    std::vector<Crater> craters = MakeCraterField(seed ^ 0xC7A7E75u, 32000, 0.0017, 0.07,
+                                                  [&](Vec3 p) { return land.CraterDensity(p); });
+    CapRows rows(width, height);
+    for (size_t i = 0; i < craters.size(); ++i)
+        rows.Add(int(i), craters[i].centre, craters[i].radius * CraterReach(craters[i]));
+
+    MarsSurface out{HeightField(width, height), Image(width, height)};
+    ParallelRows(height, [&](int y) {
+        std::vector<CraterLayers> rowLayers(static_cast<size_t>(width));
+        std::vector<Vec3> rowPoints(static_cast<size_t>(width));
+        for (int x = 0; x < width; ++x)
+            rowPoints[size_t(x)] = PixelDirection(x, y, width, height);
+        for (int id : rows.Row(y)) {
+            const Crater& c = craters[size_t(id)];
+            int x0, x1;
+            if (!rows.Columns(y, c.centre, c.radius * CraterReach(c), x0, x1))
+                continue;
+            for (int x = x0; x <= x1; ++x) {
+                int wx = ((x % width) + width) % width;
+                ApplyCrater(c, rowPoints[size_t(wx)], rowLayers[size_t(wx)]);
+            }
+        }
+        for (int x = 0; x < width; ++x) {
+            Vec3 p = rowPoints[size_t(x)];
+            LandformSample s = land.Evaluate(p);
+            const CraterLayers& cl = rowLayers[size_t(x)];
+            out.height.At(x, y) = float(s.heightKm + cl.reliefKm);
+            Rgb c = colours.At(p, s, cl);
+            uint8_t* px = out.colour.At(x, y);
+            px[0] = ToByte(c.r);
+            px[1] = ToByte(c.g);
+            px[2] = ToByte(c.b);
+            px[3] = 255;
+        }
+    });
+    MakePoleRowsUniform(out.colour);
+    return out;
+}
+
+PlanetMaps PaintMars(uint32_t seed, int width, int height) {
+    MarsSurface surface = PaintMarsSurface(seed, width, height);
+    PlanetMaps maps;
+    maps.normal = NormalMapFromHeight(surface.height, kMarsReliefExaggeration);
+    maps.colour = std::move(surface.colour);
+    return maps;
+}

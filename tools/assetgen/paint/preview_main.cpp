@@ -1,0 +1,69 @@
+// halvane-paint-preview DIR [SEED]: paints every picture and writes each as a
+// PNG into DIR, with the time each painter took, so the pictures can be
+// looked over without building the whole asset set.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tools/assetgen/paint/painters.h"
+#include "tools/assetgen/paint/png_file.h"
+
+namespace {
+
+template <typename F>
+auto Timed(const char* what, F&& paint) {
+    auto start = std::chrono::steady_clock::now();
+    auto result = paint();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%-22s %7.3f s\n", what, seconds);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s DIR [SEED]\n", argv[0]);
+        return 2;
+    }
+    std::string dir = argv[1];
+    uint32_t seed = argc > 2 ? uint32_t(std::strtoul(argv[2], nullptr, 10)) : kDefaultSeed;
+    bool ok = true;
+    auto save = [&](const std::string& name, const Image& image) {
+        ok = WritePng(dir + "/" + name + ".png", image) && ok;
+    };
+    PlanetMaps mars = Timed("mars 4096x2048", [&] { return PaintMars(seed, 4096, 2048); });
+    save("410-colour", mars.colour);
+    save("412-normal", mars.normal);
+    Image sky = Timed("star sky 4096x2048", [&] { return PaintStarSky(seed, 4096, 2048); });
+    save("400-sky", sky);
+    save("235-loading", Timed("loading picture", [&] { return PaintLoadingPicture(mars, sky); }));
+    save("234-bar", Timed("loading bar", [] { return PaintLoadingBar(); }));
+    save("110-dialog", Timed("dialog picture", [&] { return PaintDialogPicture(mars, sky); }));
+    save("247-preview", Timed("preview picture", [&] { return PaintPreviewPicture(mars, sky); }));
+    save("360-halo", Timed("halo", [] { return PaintSunHalo(); }));
+    save("361-long-rays", Timed("long rays", [] { return PaintLongRays(); }));
+    save("362-broad-rays", Timed("broad rays", [] { return PaintBroadRays(); }));
+    save("363-disc", Timed("soft disc", [] { return PaintSoftDisc(); }));
+    save("371-rimmed-disc", Timed("rimmed disc", [] { return PaintRimmedDisc(); }));
+    Timed("sparkles", [&] {
+        for (int i = 0; i < 10; ++i)
+            save(std::to_string(380 + i) + "-sparkle", PaintSparkle(i));
+        return 0;
+    });
+    Timed("flare shapes", [&] {
+        for (int i = 0; i < 6; ++i)
+            save(std::to_string(390 + i) + "-flare", PaintFlareShape(i));
+        return 0;
+    });
+    Timed("icons", [&] {
+        for (int s : {16, 32, 48})
+            save("101-icon-" + std::to_string(s), PaintIcon(mars, s));
+        return 0;
+    });
+    if (!ok)
+        std::fprintf(stderr, "could not write every picture into %s\n", dir.c_str());
+    return ok ? 0 : 1;
+}

@@ -2,6 +2,7 @@
 // the file writers of the asset tool.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -109,3 +109,13 @@ public:
 };
 
 extern RSaver* theSaver;
+
+// The program's instance, stored first thing by the entry point.
+extern HINSTANCE theInstance;
+// The "ExitOnMouse" setting, read by RSaver::Init.
+extern bool exitOnMouse;
+// While clear, SaverWindowProc answers every message with 0.
+extern bool windowProcEnabled;
+
+// The window procedure of the saver windows: forwards to theSaver.
+LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

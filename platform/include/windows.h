@@ -13,5 +13,6 @@
 #include "win32/resource.h"
 #include "win32/window.h"
 #include "win32/gdi.h"
+#include "win32/message_box.h"
 #include "win32/dialog.h"
 #include "win32/shell.h"

@@ -1,0 +1,88 @@
+// RSaver::ParseCommandLine and the switch table it reads.
+#include "shell/command_line.h"
+
+#include "shell/saver.h"
+
+ParsedSwitches ParseSwitches(const char* commandLine) {
+    ParsedSwitches parsed;
+    if (!commandLine)
+        return parsed;
+    const char* p = commandLine;
+
+    // The program name: a quoted path may hold blanks.
+    if (*p == '"') {
+        ++p;
+        while (*p && *p != '"')
+            ++p;
+        if (*p)
+            ++p;
+    } else {
+        while (*p && *p != ' ')
+            ++p;
+        if (*p)
+            ++p;
+    }
+
+    while (*p && *p != '/' && *p != '-')
+        ++p;
+    if (!*p)
+        return parsed;
+    char letter = p[1];
+    switch (letter) {
+    case 'a':
+    case 'A':
+        parsed.mode = RunMode::Password;
+        break;
+    case 'c':
+    case 'C':
+        parsed.mode = RunMode::Config;
+        break;
+    case 'p':
+    case 'P':
+        parsed.mode = RunMode::Preview;
+        break;
+    case 't':
+    case 'T':
+        parsed.mode = RunMode::Test;
+        return parsed;
+    default:
+        return parsed; // Saver
+    }
+
+    const char* digits = p + 2;
+    while (*digits && (*digits < '0' || *digits > '9'))
+        ++digits;
+    unsigned long long number = 0;
+    for (; *digits >= '0' && *digits <= '9'; ++digits) {
+        number = number * 10 + static_cast<unsigned>(*digits - '0');
+        if (number > 0xFFFFFFFFull)
+            number = 0xFFFFFFFFull;
+    }
+    parsed.number = static_cast<DWORD>(number);
+    return parsed;
+}
+
+namespace {
+
+// Brings a window of another start of ours to the front, the way a second
+// start hands over to the first, and ends this process.
+void ActivateAndEnd(HWND running) {
+    SetForegroundWindow(running);
+    ShowWindow(running, SW_SHOWDEFAULT);
+    SetFocus(running);
+    TerminateProcess(GetCurrentProcess(), 0);
+}
+
+} // namespace
+
+RunMode RSaver::ParseCommandLine(const char* commandLine) {
+    parentWindow = nullptr;
+    ParsedSwitches parsed = ParseSwitches(commandLine);
+    parentWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(parsed.number));
+    if (parsed.mode == RunMode::Config || parsed.mode == RunMode::Test) {
+        // The settings dialog already open: bring it forward instead.
+        if (HWND dialog = FindWindowA(nullptr, "Halvane v1.0"))
+            ActivateAndEnd(dialog);
+    }
+    return parsed.mode;
+}

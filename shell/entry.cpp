@@ -1,0 +1,34 @@
+// The program's entry: the single-instance rule, the saver object, start-up,
+// the run, and the end of the process.
+#include "shell/saver.h"
+
+#include "shell/saver_windows.h"
+
+#include <new>
+
+int WINAPI WinMain(HINSTANCE instanceHandle, HINSTANCE, LPSTR, int) {
+    theInstance = instanceHandle;
+
+    // A full-screen saver of ours already showing: hand over to it.
+    if (HWND running = FindWindowA(kSaverClass, kSaverTitle)) {
+        SetForegroundWindow(running);
+        ShowWindow(running, SW_SHOWDEFAULT);
+        SetFocus(running);
+        TerminateProcess(GetCurrentProcess(), 0);
+    }
+
+    RSaver* saver = new (std::nothrow) RSaver;
+    if (!saver)
+        return 0;
+    if (!saver->Init(instanceHandle)) {
+        MessageBoxA(saver->mainWindow, "Initialization failed...", "Halvane", MB_OK);
+        return 0;
+    }
+    saver->Run();
+    if (saver->mode == RunMode::Preview || saver->mode == RunMode::Saver ||
+        saver->mode == RunMode::Test)
+        ShowCursor(TRUE);
+    delete saver;
+    TerminateProcess(GetCurrentProcess(), 0);
+    return 0;
+}

@@ -1,0 +1,56 @@
+// RSaver::Shutdown: the orderly teardown of a run, at most once per process.
+#include "shell/saver.h"
+
+#include "device/direct3d.h"
+
+namespace {
+
+// Gives the display back in a windowed mode before the device goes, so that
+// the desktop is not left in the full-screen mode. Skipped when the current
+// mode cannot be read: the rest of the teardown must still run.
+void ResetToWindowed() {
+    D3DDISPLAYMODE displayMode = {};
+    if (!theDirect3D ||
+        FAILED(theDirect3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &displayMode)))
+        return;
+    D3DPRESENT_PARAMETERS present = {};
+    present.BackBufferFormat = displayMode.Format;
+    present.BackBufferCount = 1;
+    present.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    present.Windowed = TRUE;
+    present.EnableAutoDepthStencil = TRUE;
+    present.AutoDepthStencilFormat = D3DFMT_D16;
+    theDevice->Reset(&present);
+}
+
+} // namespace
+
+void RSaver::Shutdown() {
+    ShowCursor(TRUE);
+    rendering = false;
+    if (mode == RunMode::Saver) {
+        SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+        ReleaseScene();
+    }
+    if (theDevice) {
+        theDevice->EvictManagedResources();
+        ResetToWindowed();
+        theDevice->Release();
+        theDevice = nullptr;
+    }
+    if (theDirect3D) {
+        theDirect3D->Release();
+        theDirect3D = nullptr;
+    }
+    if (direct3DLibrary) {
+        FreeLibrary(direct3DLibrary);
+        direct3DLibrary = nullptr;
+        direct3DCreate9 = nullptr;
+    }
+    ShowWindow(mainWindow, SW_HIDE);
+    Sleep(250);
+    DestroyWindow(mainWindow); // the window on a second display is owned and goes with it
+    mainWindow = nullptr;
+    windowProcEnabled = false;
+    PostQuitMessage(0);
+}

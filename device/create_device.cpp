@@ -6,8 +6,8 @@
 #include "d3dx/d3dx.h"
 #include "device/direct3d.h"
 #include "device/preview_aid.h"
+#include "shell/run_mode.h"
 #include "shell/saver.h"
-#include "shell/saver_error.h"
 #include "shell/settings.h"
 
 namespace {
@@ -15,11 +15,11 @@ namespace {
 // The antialiasing the hardware allows for the depth format: 4 samples, else
 // 2, else none.
 D3DMULTISAMPLE_TYPE ChooseMultiSample(IDirect3D9* direct3D) {
-    if (direct3D->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_D16,
-                                             FALSE, D3DMULTISAMPLE_4_SAMPLES, nullptr) == D3D_OK)
+    if (direct3D->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_D16, FALSE,
+                                             D3DMULTISAMPLE_4_SAMPLES, nullptr) == D3D_OK)
         return D3DMULTISAMPLE_4_SAMPLES;
-    if (direct3D->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_D16,
-                                             FALSE, D3DMULTISAMPLE_2_SAMPLES, nullptr) == D3D_OK)
+    if (direct3D->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_D16, FALSE,
+                                             D3DMULTISAMPLE_2_SAMPLES, nullptr) == D3D_OK)
         return D3DMULTISAMPLE_2_SAMPLES;
     return D3DMULTISAMPLE_NONE;
 }
@@ -29,7 +29,7 @@ D3DMULTISAMPLE_TYPE ChooseMultiSample(IDirect3D9* direct3D) {
 bool RSaver::CreateDevice() {
     theDirect3D = direct3DCreate9 ? direct3DCreate9(D3D_SDK_VERSION) : nullptr;
     if (!theDirect3D) {
-        saverError = SaverError::NoDirect3D;
+        saverError = NoDirect3D;
         return false;
     }
 
@@ -39,7 +39,7 @@ bool RSaver::CreateDevice() {
         (caps.PixelShaderVersion & 0xFFFF) < 0x0200) {
         ShowWindow(mainWindow, SW_HIDE);
         ShowCursor(TRUE);
-        saverError = SaverError::NoDirect3D;
+        saverError = NoDirect3D;
         MessageBoxA(nullptr,
                     "Screensaver requires videocard with Pixel Shader v2.0 support and will not "
                     "work on this computer ",
@@ -83,7 +83,8 @@ bool RSaver::CreateDevice() {
     present.FullScreen_RefreshRateInHz = 0;
     present.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
 
-    if (useFsaa) present.MultiSampleType = ChooseMultiSample(theDirect3D);
+    if (useFsaa)
+        present.MultiSampleType = ChooseMultiSample(theDirect3D);
 
     if (FAILED(theDirect3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, mainWindow,
                                          D3DCREATE_HARDWARE_VERTEXPROCESSING, &present,
@@ -92,15 +93,16 @@ bool RSaver::CreateDevice() {
                                          D3DCREATE_SOFTWARE_VERTEXPROCESSING, &present,
                                          &theDevice))) {
         theDevice = nullptr;
-        saverError = SaverError::DeviceFailed;
+        saverError = DeviceFailed;
         return false;
     }
 
     // Without a matrix stack the loop reports "Unknown error": saverError stays.
-    if (FAILED(D3DXCreateMatrixStack(0, &theMatrixStack))) return false;
+    if (FAILED(D3DXCreateMatrixStack(0, &theMatrixStack)))
+        return false;
 
     if (!BuildScene()) {
-        saverError = SaverError::SceneFailed;
+        saverError = SceneFailed;
         return false;
     }
     return true;

@@ -50,13 +50,16 @@ void InvalidateStateCaches(RSaver& saver) {
 
 bool CheckDeviceAtFrameStart(RSaver& saver) {
     HRESULT level = theDevice->TestCooperativeLevel();
-    if (level >= 0) return true;
+    if (level >= 0)
+        return true;
 
     // In the full-screen run this shuts the saver down and releases the device.
     saver.EndSaver();
-    if (!theDevice) return false;
+    if (!theDevice)
+        return false;
 
-    if (level == D3DERR_DEVICELOST) return false;
+    if (level == D3DERR_DEVICELOST)
+        return false;
     if (level == D3DERR_DEVICENOTRESET) {
         if (!saver.ResetDevice(saver.width, saver.height, saver.mainWindow)) {
             saver.EndSaver();

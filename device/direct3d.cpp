@@ -12,7 +12,8 @@ int monitorType = 0;
 
 bool LoadDirect3D() {
     direct3DLibrary = LoadLibraryA("d3d9.dll");
-    if (!direct3DLibrary) return false;
+    if (!direct3DLibrary)
+        return false;
     // GetProcAddress returns a generic function pointer; the entry's real type
     // is fixed by the library's interface.
     direct3DCreate9 = reinterpret_cast<Direct3DCreate9Entry>(

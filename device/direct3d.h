@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <d3d9.h>
 
 struct ID3DXMatrixStack;

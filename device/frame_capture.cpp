@@ -18,24 +18,17 @@ unsigned scenesPresented = 0;
 // Reads the back buffer into RGB rows and writes it as a PNG file.
 void CaptureBackBuffer(const std::string& path) {
     IDirect3DSurface9* backBuffer = nullptr;
-    if (FAILED(theDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) return;
+    if (FAILED(theDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)))
+        return;
     D3DSURFACE_DESC desc;
     backBuffer->GetDesc(&desc);
 
-    // A multisampled back buffer cannot be read back directly: resolve it.
-    IDirect3DSurface9* source = backBuffer;
-    IDirect3DSurface9* resolved = nullptr;
-    if (desc.MultiSampleType != D3DMULTISAMPLE_NONE &&
-        SUCCEEDED(theDevice->CreateRenderTarget(desc.Width, desc.Height, desc.Format,
-                                                D3DMULTISAMPLE_NONE, 0, FALSE, &resolved,
-                                                nullptr)) &&
-        SUCCEEDED(theDevice->StretchRect(backBuffer, nullptr, resolved, nullptr, D3DTEXF_NONE)))
-        source = resolved;
-
+    // A multisampled back buffer cannot be read back; such runs give no
+    // picture (the aid is meant for runs without antialiasing).
     IDirect3DSurface9* copy = nullptr;
     if (SUCCEEDED(theDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
                                                          D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-        SUCCEEDED(theDevice->GetRenderTargetData(source, copy))) {
+        SUCCEEDED(theDevice->GetRenderTargetData(backBuffer, copy))) {
         D3DLOCKED_RECT locked;
         if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
             std::vector<uint8_t> rgb(static_cast<size_t>(desc.Width) * desc.Height * 3);
@@ -52,18 +45,21 @@ void CaptureBackBuffer(const std::string& path) {
             WriteFileBytes(path, EncodePng(rgb.data(), desc.Width, desc.Height));
         }
     }
-    if (copy) copy->Release();
-    if (resolved) resolved->Release();
+    if (copy)
+        copy->Release();
     backBuffer->Release();
 }
 
 void WriteReport(const PreviewAid& aid) {
-    if (aid.reportPath.empty()) return;
+    if (aid.reportPath.empty())
+        return;
     FILE* file = std::fopen(aid.reportPath.c_str(), "w");
-    if (!file) return;
+    if (!file)
+        return;
     DWORD now = GetTickCount();
     double seconds = (now - firstFrameTick) / 1000.0;
-    std::fprintf(file, "first_frame_ms %lu\n", static_cast<unsigned long>(firstFrameTick - startTick));
+    std::fprintf(file, "first_frame_ms %lu\n",
+                 static_cast<unsigned long>(firstFrameTick - startTick));
     std::fprintf(file, "frames %u\n", scenesPresented);
     std::fprintf(file, "seconds_after_first %.3f\n", seconds);
     if (seconds > 0)
@@ -82,12 +78,14 @@ void CaptureLoadingScreen(int step) {
 void CaptureSceneFrame() {
     const PreviewAid& aid = thePreviewAid();
     unsigned frame = scenesPresented + 1;
-    if (aid.CapturesFrame(frame)) CaptureBackBuffer(aid.CapturePath("frame-" + std::to_string(frame)));
+    if (aid.CapturesFrame(frame))
+        CaptureBackBuffer(aid.CapturePath("frame-" + std::to_string(frame)));
 }
 
 void NoteSceneFramePresented(RSaver& saver) {
     ++scenesPresented;
-    if (scenesPresented == 1) firstFrameTick = GetTickCount();
+    if (scenesPresented == 1)
+        firstFrameTick = GetTickCount();
     const PreviewAid& aid = thePreviewAid();
     if (aid.lastFrame != 0 && scenesPresented == aid.lastFrame) {
         WriteReport(aid);

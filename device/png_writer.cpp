@@ -13,13 +13,15 @@ uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
     if (!ready) {
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             table[n] = c;
         }
         ready = true;
     }
     crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -60,7 +62,8 @@ std::vector<uint8_t> EncodePng(const uint8_t* rgb, int width, int height) {
     size_t offset = 0;
     do {
         size_t length = raw.size() - offset;
-        if (length > 65535) length = 65535;
+        if (length > 65535)
+            length = 65535;
         bool last = offset + length == raw.size();
         z.push_back(last ? 1 : 0);
         z.push_back(static_cast<uint8_t>(length));
@@ -85,7 +88,8 @@ std::vector<uint8_t> EncodePng(const uint8_t* rgb, int width, int height) {
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+    if (!file)
+        return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
 }

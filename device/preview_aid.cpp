@@ -8,10 +8,12 @@
 namespace {
 
 bool ParseUnsigned(const char* text, unsigned* value) {
-    if (!text || !*text) return false;
+    if (!text || !*text)
+        return false;
     char* end = nullptr;
     unsigned long parsed = std::strtoul(text, &end, 10);
-    if (end == text || *end != '\0') return false;
+    if (end == text || *end != '\0')
+        return false;
     *value = static_cast<unsigned>(parsed);
     return true;
 }
@@ -19,7 +21,8 @@ bool ParseUnsigned(const char* text, unsigned* value) {
 } // namespace
 
 bool PreviewAid::CapturesFrame(unsigned frame) const {
-    if (frameCaptures.empty()) return false;
+    if (frameCaptures.empty())
+        return false;
     std::string key = "," + std::to_string(frame) + ",";
     return frameCaptures.find(key) != std::string::npos;
 }
@@ -48,21 +51,28 @@ PreviewAid ParsePreviewAid(const char* seed, const char* window, const char* cap
         size_t start = 0;
         while (start <= list.size()) {
             size_t comma = list.find(',', start);
-            if (comma == std::string::npos) comma = list.size();
+            if (comma == std::string::npos)
+                comma = list.size();
             std::string item = list.substr(start, comma - start);
             unsigned n = 0;
             if (!item.empty() && (item[0] == 'L' || item[0] == 'l')) {
-                if (ParseUnsigned(item.c_str() + 1, &n) && n <= 6) aid.loadingCaptures |= 1u << n;
+                if (ParseUnsigned(item.c_str() + 1, &n) && n <= 6)
+                    aid.loadingCaptures |= 1u << n;
             } else if (ParseUnsigned(item.c_str(), &n) && n > 0) {
-                aid.frameCaptures += (aid.frameCaptures.empty() ? "," : "") + std::to_string(n) + ",";
-                if (n > lastCapture) lastCapture = n;
+                aid.frameCaptures +=
+                    (aid.frameCaptures.empty() ? "," : "") + std::to_string(n) + ",";
+                if (n > lastCapture)
+                    lastCapture = n;
             }
             start = comma + 1;
         }
     }
-    if (captureDir) aid.captureDir = captureDir;
-    if (!ParseUnsigned(frames, &aid.lastFrame)) aid.lastFrame = lastCapture;
-    if (report) aid.reportPath = report;
+    if (captureDir)
+        aid.captureDir = captureDir;
+    if (!ParseUnsigned(frames, &aid.lastFrame))
+        aid.lastFrame = lastCapture;
+    if (report)
+        aid.reportPath = report;
     return aid;
 }
 

@@ -11,6 +11,7 @@
 #include "scene/mars_globe.h"
 #include "scene/quad_vertex.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_message.h"
 #include "scene/sky_sphere.h"
 #include "scene/sun_pass.h"
 #include "shell/saver.h"
@@ -23,7 +24,7 @@ constexpr int kLogoTextureResource = 235;
 // Stops the build: cursor back, the failure's own message, false.
 bool SceneFailure(HWND owner, const char* text) {
     ShowCursor(TRUE);
-    MessageBoxA(owner, text, "Halvane Error", MB_OK);
+    sceneMessageBox(owner, text, "Halvane Error", MB_OK);
     return false;
 }
 
@@ -38,7 +39,8 @@ HRESULT LoadLoadingTexture(HMODULE module, int resource, UINT width, UINT height
 } // namespace
 
 bool RSaver::BuildScene() {
-    if (!rendering) return true;
+    if (!rendering)
+        return true;
 
     theCamera = new CCamera();
     theCamera->eye = D3DXVECTOR3(0, 5, 0);
@@ -102,17 +104,21 @@ bool RSaver::BuildScene() {
     DrawLoadingScreen(6);
 
     sky = new (std::nothrow) CSkySphere();
-    if (!sky || !sky->Create(instance)) return SceneFailure(mainWindow, "Unable to create sky");
+    if (!sky || !sky->Create(instance))
+        return SceneFailure(mainWindow, "Unable to create sky");
     DrawLoadingScreen(5);
 
     mars = new (std::nothrow) CMarsGlobe();
-    if (!mars) return SceneFailure(mainWindow, "Unable to create mars");
+    if (!mars)
+        return SceneFailure(mainWindow, "Unable to create mars");
     for (int step = 5; step >= 1; --step) {
-        if (!mars->Create(step, instance)) return SceneFailure(mainWindow, "Unable to create mars");
+        if (!mars->Create(step, instance))
+            return SceneFailure(mainWindow, "Unable to create mars");
         DrawLoadingScreen(step - 1);
     }
 
-    if (!CreateSunPass(*this)) return SceneFailure(mainWindow, "Unable to create sun");
+    if (!CreateSunPass(*this))
+        return SceneFailure(mainWindow, "Unable to create sun");
 
     lastFrameTick = GetTickCount();
     return true;

@@ -32,7 +32,9 @@ void WriteQuad(QuadVertex* vertices, const LoadingQuad& quad) {
 
 } // namespace
 
-LoadingQuad LoadingPictureQuad() { return {-0.11f, 0.11f, -0.11f, 0.11f, 0xFFFFFFFF, 0, 0, 0.5f}; }
+LoadingQuad LoadingPictureQuad() {
+    return {-0.11f, 0.11f, -0.11f, 0.11f, 0xFFFFFFFF, 0, 0, 0.5f};
+}
 
 LoadingQuad LoadingBarQuad() {
     return {-0.06f, 0.06f, -0.00375f, 0.00375f, 0xFFFFFFFF, 0, -0.12f, 0.5f};

@@ -8,6 +8,7 @@
 #include "device/direct3d.h"
 #include "flight/camera.h"
 #include "scene/scene_globals.h"
+#include "scene/scene_message.h"
 #include "scene/texture_size.h"
 
 namespace {
@@ -38,7 +39,8 @@ DWORD FloatBits(float value) {
     return bits;
 }
 
-template <typename T> void ReleaseAndClear(T*& object) {
+template <typename T>
+void ReleaseAndClear(T*& object) {
     if (object) {
         object->Release();
         object = nullptr;
@@ -47,38 +49,33 @@ template <typename T> void ReleaseAndClear(T*& object) {
 
 // Compiles one entry point of the shader source. The compiler's messages are
 // shown when `showErrors` says so; the error buffer is always released.
-ID3DXBuffer* CompileEntry(HMODULE module, const char* entry, const char* profile,
-                          bool showErrors) {
+ID3DXBuffer* CompileEntry(HMODULE module, const char* entry, const char* profile, bool showErrors) {
     ID3DXBuffer* code = nullptr;
     ID3DXBuffer* errors = nullptr;
     D3DXCompileShaderFromResourceA(module, MAKEINTRESOURCEA(kShaderSourceResource), nullptr,
                                    nullptr, entry, profile, 0, &code, &errors, nullptr);
     if (errors) {
         if (showErrors)
-            MessageBoxA(nullptr, static_cast<const char*>(errors->GetBufferPointer()), nullptr,
-                        MB_OK);
+            sceneMessageBox(nullptr, static_cast<const char*>(errors->GetBufferPointer()), nullptr,
+                            MB_OK);
         errors->Release();
     }
     return code;
 }
 
-IDirect3DVertexShader9* CreateVertexShaderFrom(HMODULE module, const char* entry,
-                                               bool showErrors) {
+IDirect3DVertexShader9* CreateVertexShaderFrom(HMODULE module, const char* entry, bool showErrors) {
     IDirect3DVertexShader9* shader = nullptr;
     if (ID3DXBuffer* code = CompileEntry(module, entry, "vs.1.1", showErrors)) {
-        theDevice->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                      &shader);
+        theDevice->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
         code->Release();
     }
     return shader;
 }
 
-IDirect3DPixelShader9* CreatePixelShaderFrom(HMODULE module, const char* entry,
-                                             bool showErrors) {
+IDirect3DPixelShader9* CreatePixelShaderFrom(HMODULE module, const char* entry, bool showErrors) {
     IDirect3DPixelShader9* shader = nullptr;
     if (ID3DXBuffer* code = CompileEntry(module, entry, "ps.2.0", showErrors)) {
-        theDevice->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                     &shader);
+        theDevice->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
         code->Release();
     }
     return shader;
@@ -87,18 +84,25 @@ IDirect3DPixelShader9* CreatePixelShaderFrom(HMODULE module, const char* entry,
 } // namespace
 
 float GlareExponent(float d) {
-    if (d <= 4.25f) return (d - 1.5f) / 2.75f * 50.0f + 10.0f;
+    if (d <= 4.25f)
+        return (d - 1.5f) / 2.75f * 50.0f + 10.0f;
     return (d - 4.25f) / 2.75f * 140.0f + 60.0f;
 }
 
 bool CMarsGlobe::Create(int step, HMODULE module) {
     switch (step) {
-    case 5: return CreateMesh(module);
-    case 4: return CreateShaders(module);
-    case 3: return CreateNormalMap(module);
-    case 2: return true; // a step without work, kept for the loading bar's rhythm
-    case 1: return CreateColourMap(module);
-    default: return false;
+    case 5:
+        return CreateMesh(module);
+    case 4:
+        return CreateShaders(module);
+    case 3:
+        return CreateNormalMap(module);
+    case 2:
+        return true; // a step without work, kept for the loading bar's rhythm
+    case 1:
+        return CreateColourMap(module);
+    default:
+        return false;
     }
 }
 
@@ -124,7 +128,8 @@ bool CMarsGlobe::CreateMesh(HMODULE module) {
     ReleaseAndClear(adjacency);
     ReleaseAndClear(materials);
 
-    if (!mesh) return false;
+    if (!mesh)
+        return false;
     D3DVERTEXELEMENT9 elements[MAX_FVF_DECL_SIZE];
     if (SUCCEEDED(mesh->GetDeclaration(elements)))
         theDevice->CreateVertexDeclaration(elements, &declaration);
@@ -157,8 +162,10 @@ bool CMarsGlobe::CreateColourMap(HMODULE module) {
                                      size.width, size.height, 0, 0, D3DFMT_DXT5, D3DPOOL_MANAGED,
                                      D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, 0, nullptr,
                                      nullptr, &colourMap);
-    if (normalMap) normalMap->SetAutoGenFilterType(D3DTEXF_ANISOTROPIC);
-    if (colourMap) colourMap->SetAutoGenFilterType(D3DTEXF_ANISOTROPIC);
+    if (normalMap)
+        normalMap->SetAutoGenFilterType(D3DTEXF_ANISOTROPIC);
+    if (colourMap)
+        colourMap->SetAutoGenFilterType(D3DTEXF_ANISOTROPIC);
     return colourMap != nullptr;
 }
 
@@ -191,7 +198,8 @@ void CMarsGlobe::Draw(float d) {
     bool surfaceReady = mesh && declaration && surfaceVertexShader && surfacePixelShader;
     theDevice->SetVertexShader(surfaceVertexShader);
     theDevice->SetPixelShader(surfacePixelShader);
-    if (surfaceReady) mesh->DrawSubset(0);
+    if (surfaceReady)
+        mesh->DrawSubset(0);
 
     theDevice->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, FloatBits(-0.4f));
     float shell[4] = {std::cos(sunAngle), std::sin(sunAngle), kShellRadius, 0.0f};
@@ -202,7 +210,8 @@ void CMarsGlobe::Draw(float d) {
     theDevice->SetVertexShader(atmosphereVertexShader);
     theDevice->SetPixelShader(atmospherePixelShader);
     theDevice->SetTexture(0, nullptr);
-    if (shellReady) mesh->DrawSubset(0);
+    if (shellReady)
+        mesh->DrawSubset(0);
 
     theDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     theDevice->SetVertexShader(nullptr);

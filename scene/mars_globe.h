@@ -8,6 +8,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <d3d9.h>
 
 struct ID3DXMesh;

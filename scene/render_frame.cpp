@@ -26,7 +26,8 @@ void SetView(const D3DXVECTOR3& eye, const D3DXVECTOR3& at, const D3DXVECTOR3& u
 } // namespace
 
 void RSaver::RenderFrame() {
-    if (!CheckDeviceAtFrameStart(*this)) return;
+    if (!CheckDeviceAtFrameStart(*this))
+        return;
 
     theDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
     theDevice->BeginScene();
@@ -46,7 +47,8 @@ void RSaver::RenderFrame() {
     SetRenderStateCached(D3DRS_ZWRITEENABLE, FALSE);
     SetSkyProjection();
     SetView(forward * -99.0f, D3DXVECTOR3(0, 0, 0), up);
-    if (sky) sky->Draw();
+    if (sky)
+        sky->Draw();
     SetMainProjection(projWidth, projHeight);
 
     SetRenderStateCached(D3DRS_ZWRITEENABLE, TRUE);
@@ -72,7 +74,8 @@ void RSaver::RenderFrame() {
     theDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     theDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     theDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    if (mars) mars->Draw(orbitDistance);
+    if (mars)
+        mars->Draw(orbitDistance);
     theDevice->SetTexture(1, nullptr);
 
     SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -102,7 +105,8 @@ void RSaver::RenderFrame() {
         void* data = nullptr;
         // Without the buffer the frame is abandoned before it is shown; the
         // fade stays where it was and the next frame tries again.
-        if (FAILED(theTempVertexBuffer->Lock(0, 6 * sizeof(QuadVertex), &data, 0))) return;
+        if (FAILED(theTempVertexBuffer->Lock(0, 6 * sizeof(QuadVertex), &data, 0)))
+            return;
         DWORD colour = FadeOverlayColour(fade);
         const float xs[6] = {1.3f, -1.3f, -1.3f, -1.3f, 1.3f, 1.3f};
         const float ys[6] = {-1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};

@@ -19,7 +19,8 @@ bool CSkySphere::Create(HMODULE module) {
                                      size.width, size.height, 1, 0, D3DFMT_DXT5, D3DPOOL_MANAGED,
                                      D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, 0, nullptr,
                                      nullptr, &texture);
-    if (texture) texture->SetAutoGenFilterType(D3DTEXF_ANISOTROPIC);
+    if (texture)
+        texture->SetAutoGenFilterType(D3DTEXF_ANISOTROPIC);
 
     ID3DXBuffer* adjacency = nullptr;
     ID3DXBuffer* materials = nullptr;
@@ -27,8 +28,10 @@ bool CSkySphere::Create(HMODULE module) {
     D3DXLoadMeshFromXResource(module, MAKEINTRESOURCEA(kSkyMeshResource), RT_RCDATA,
                               D3DXMESH_MANAGED, theDevice, &adjacency, &materials, nullptr,
                               &materialCount, &mesh);
-    if (adjacency) adjacency->Release();
-    if (materials) materials->Release();
+    if (adjacency)
+        adjacency->Release();
+    if (materials)
+        materials->Release();
     return texture && mesh;
 }
 
@@ -40,7 +43,8 @@ void CSkySphere::Draw() {
     theDevice->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
     theDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     theDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-    if (mesh) mesh->DrawSubset(0);
+    if (mesh)
+        mesh->DrawSubset(0);
     theDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
     theDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
     theDevice->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, 0);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <d3d9.h>
 
 struct ID3DXMesh;

@@ -8,16 +8,19 @@
 
 bool CreateSunPass(RSaver& saver) {
     saver.sun = new (std::nothrow) CSun();
-    if (!saver.sun) return false;
+    if (!saver.sun)
+        return false;
     return saver.sun->Create();
 }
 
 void DrawSunPass(RSaver& saver, float angle, const D3DXVECTOR3& viewAxis, float spriteScale) {
-    if (saver.sun) saver.sun->Draw(angle, viewAxis.x, viewAxis.y, viewAxis.z, spriteScale);
+    if (saver.sun)
+        saver.sun->Draw(angle, viewAxis.x, viewAxis.y, viewAxis.z, spriteScale);
 }
 
 void ReleaseSunPass(RSaver& saver) {
-    if (!saver.sun) return;
+    if (!saver.sun)
+        return;
     saver.sun->Release();
     delete saver.sun;
     saver.sun = nullptr;

@@ -2,7 +2,9 @@
 // draw or release.
 #include "scene/sun_pass.h"
 
-bool CreateSunPass(RSaver&) { return true; }
+bool CreateSunPass(RSaver&) {
+    return true;
+}
 
 void DrawSunPass(RSaver&, float, const D3DXVECTOR3&, float) {}
 

@@ -27,7 +27,8 @@ TextureSize PlanetTextureSize(IDirect3DDevice9* device) {
     D3DCAPS9 caps;
     std::memset(&caps, 0, sizeof(caps));
     if (SUCCEEDED(device->GetDeviceCaps(&caps))) {
-        if (caps.MaxTextureWidth < kFullWidth) size.width = kReducedWidth;
+        if (caps.MaxTextureWidth < kFullWidth)
+            size.width = kReducedWidth;
         if (device->GetAvailableTextureMem() < kPlanetMinFreeMemory && size.width > kReducedWidth)
             size.width = kReducedWidth;
     }

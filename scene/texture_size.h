@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <d3d9.h>
 
 struct TextureSize {

@@ -325,8 +325,13 @@ void RegistryFile::DeleteKey(const std::string& keyPath) {
     for (Line& line : lines) {
         bool ours = (line.kind == LineKind::Key || line.kind == LineKind::Value) &&
                     RegistryNamesEqual(line.keyPath, keyPath);
-        if (ours && line.kind == LineKind::Key && firstHeader == lines.size())
-            firstHeader = kept.size();
+        if (ours && line.kind == LineKind::Key) {
+            // The blank line that set the section apart goes with it.
+            if (!kept.empty() && kept.back().kind == LineKind::Blank)
+                kept.pop_back();
+            if (firstHeader == lines.size())
+                firstHeader = kept.size();
+        }
         if (!ours)
             kept.push_back(std::move(line));
     }
@@ -375,6 +380,9 @@ void RegistryFile::SetValue(const std::string& keyPath, const std::string& name,
 
     int existing = LastValueLine(keyPath, name);
     if (existing >= 0) {
+        // A value keeps the spelling of its name, as on Windows.
+        value.name = lines[static_cast<size_t>(existing)].name;
+        value.text = FormatValueLine(value.name, type, data);
         // The last line of a name is the one that counts; earlier copies go.
         lines[static_cast<size_t>(existing)] = std::move(value);
         for (int i = existing - 1; i >= 0; --i) {

@@ -69,12 +69,12 @@ std::vector<Crater> MakeCraterField(uint32_t seed, int count, double minRadius, 
         c.freshness = std::pow(age, 3.0);
         c.rimPhase = rng.Range(0, 200);
         double roll = rng.Uniform();
-        if (age > 0.985 && roll < 0.7)
+        if (age > 0.993 && roll < 0.7 && radius > 0.003)
             c.rays = rng.Range(0.5, 1.0);
         double lat = std::asin(centre.y) / kDegree;
-        if (std::fabs(lat) < 45 && diameterKm < 60 && roll > 0.55) {
+        if (std::fabs(lat) < 40 && diameterKm < 60 && roll > 0.85) {
             c.downwind = PrevailingDownwind(centre, rng);
-            c.streak = rng.Uniform() < 0.75 ? rng.Range(0.4, 1.0) : -rng.Range(0.3, 0.8);
+            c.streak = rng.Uniform() < 0.7 ? rng.Range(0.3, 0.8) : -rng.Range(0.2, 0.6);
         } else {
             rng.Next();
         }
@@ -133,17 +133,17 @@ void ApplyCrater(const Crater& c, Vec3 p, CraterLayers& layers) {
     if (c.rays > 0 && dr > 0.8) {
         double ray = noise(Vec3{ca * 9, cb * 9, c.rimPhase + 100}) +
                      0.5 * noise(Vec3{ca * 23, cb * 23, c.rimPhase + 140});
-        ray = std::pow(Clamp01(ray * 1.4), 2.0);
-        double fade = std::exp(-(dr - 1) / 2.6) * SmoothStep(0.8, 1.3, dr);
-        layers.ejecta = std::max(layers.ejecta, c.rays * ray * fade);
+        ray = std::pow(Clamp01(ray * 1.3), 3.0);
+        double fade = std::exp(-(dr - 1) / 2.2) * SmoothStep(0.8, 1.3, dr);
+        layers.ejecta = std::max(layers.ejecta, 0.7 * c.rays * ray * fade);
     }
     if (c.streak != 0) {
         Vec3 side = Cross(c.centre, c.downwind);
         double along = Dot(q, c.downwind) / chordRadius, across = Dot(q, side) / chordRadius;
         if (along > 0) {
-            double width = 0.85 + along * 0.06;
-            double s = std::exp(-across * across / (width * width)) * std::exp(-along / 2.8) *
-                       SmoothStep(0.6, 1.4, dr);
+            double width = 0.8 + along * 0.05;
+            double s = std::exp(-across * across / (width * width)) * std::exp(-along / 3.2) *
+                       SmoothStep(1.0, 2.0, along);
             layers.streak += c.streak * s;
         }
     }

@@ -7,19 +7,21 @@
 
 namespace {
 
-struct Province {
+struct ProvinceRow {
     double lon, lat, radiusDeg, strength;
 };
 // Dark provinces: a broken belt south of the equator, a dark wedge reaching
 // north, two dark plains in the north and the dune collar round the north cap.
 // Negative strengths are bright dusty regions that lighten whatever is there.
-const Province kProvinces[] = {
-    {69, 9, 9, 1.0},     {62, -4, 8, 0.9},      {35, -9, 10, 0.8},    {15, -7, 9, 0.85},
-    {-3, -3, 6, 0.8},    {50, -14, 8, 0.7},     {110, -17, 13, 0.75}, {140, -24, 13, 0.8},
-    {168, -28, 11, 0.7}, {-152, -31, 12, 0.75}, {-128, -36, 8, 0.55}, {-42, -24, 13, 0.8},
-    {-18, -21, 10, 0.7}, {-88, -27, 4.5, 0.8},  {-30, 45, 12, 0.75},  {-12, 54, 8, 0.6},
-    {108, 48, 10, 0.55}, {88, 58, 9, 0.5},      {20, 26, 18, -0.6},   {-160, 12, 14, -0.6},
-    {-108, 5, 22, -0.7}, {150, 20, 12, -0.5},   {70, -42, 12, -0.6},  {-43, -50, 6, -0.4},
+const ProvinceRow kProvinces[] = {
+    {69, 9, 10, 1.0},     {62, -4, 10, 0.9},    {35, -9, 13, 0.85},   {15, -7, 11, 0.85},
+    {-3, -3, 7, 0.8},     {50, -14, 10, 0.75},  {110, -17, 16, 0.8},  {140, -24, 16, 0.85},
+    {168, -28, 14, 0.75}, {-152, -31, 15, 0.8}, {-128, -36, 10, 0.6}, {-42, -24, 16, 0.85},
+    {-18, -21, 13, 0.75}, {-88, -27, 5, 0.85},  {-30, 45, 15, 0.8},   {-12, 54, 10, 0.65},
+    {108, 48, 13, 0.6},   {88, 58, 10, 0.55},   {0, -18, 12, 0.7},    {85, -25, 10, 0.6},
+    {-65, -20, 10, 0.65}, {-175, -20, 11, 0.6}, {-50, 60, 11, 0.55},  {125, 2, 7, 0.5},
+    {20, 26, 18, -0.6},   {-160, 12, 14, -0.6}, {-108, 5, 22, -0.75}, {150, 20, 12, -0.5},
+    {70, -42, 13, -0.7},  {-43, -50, 7, -0.5},  {-55, 20, 9, -0.4},
 };
 
 Rgb Mix(Rgb a, Rgb b, double t) {
@@ -42,28 +44,45 @@ const Rgb kLayeredDust{0.78, 0.63, 0.54};
 
 MarsColours::MarsColours(uint32_t seed)
     : tone_(seed ^ 0x1111u), mottle_(seed ^ 0x2222u), edge_(seed ^ 0x3333u), grain_(seed ^ 0x4444u),
-      ice_(seed ^ 0x5555u) {}
+      ice_(seed ^ 0x5555u), streaks_(seed ^ 0x6666u) {
+    for (const ProvinceRow& pr : kProvinces) {
+        double r = pr.radiusDeg * kDegree;
+        provinces_.push_back({DirectionFromLonLat(pr.lon, pr.lat), r,
+                              std::cos(std::min(kPi, r * 2.2)), pr.strength});
+    }
+}
 
-double MarsColours::DarkProvinces(Vec3 p) const {
-    double edge = 0.35 * edge_.Fractal(p * 5, 5);
+BroadAlbedo MarsColours::Broad(Vec3 p) const {
+    // Province outlines are warped hard at two scales, so they read as
+    // coastlines rather than circles.
+    Vec3 warp{edge_.Fractal(p * 3 + Vec3{1, 0, 0}, 4), edge_.Fractal(p * 3 + Vec3{0, 7, 0}, 4),
+              edge_.Fractal(p * 3 + Vec3{0, 0, 13}, 4)};
+    Vec3 q = Normalize(p + warp * 0.16);
+    double ragged = 0.3 * edge_.Fractal(q * 9, 5);
     double dark = 0, bright = 0;
-    for (const Province& pr : kProvinces) {
-        double d = AngleBetween(p, DirectionFromLonLat(pr.lon, pr.lat)) / (pr.radiusDeg * kDegree);
-        if (d > 2)
+    for (const Province& pr : provinces_) {
+        double c = Dot(q, pr.centre);
+        if (c < pr.cosReach)
             continue;
-        double w = 1 - SmoothStep(0.55, 1.05, d + edge);
+        double d = std::acos(std::clamp(c, -1.0, 1.0)) / pr.radius;
+        double w = 1 - SmoothStep(0.45, 1.1, d + ragged);
         if (pr.strength > 0)
             dark = std::max(dark, w * pr.strength);
         else
             bright = std::max(bright, -w * pr.strength);
     }
-    double lat = std::asin(std::clamp(p.y, -1.0, 1.0)) / kDegree;
-    // Patchy dark ground across the southern uplands, the collar round the north cap.
-    double belt = std::exp(-std::pow((lat + 22) / 16, 2)) *
-                  SmoothStep(0.0, 0.35, edge_.Fractal(p * 3 + Vec3{5, 5, 5}, 4) + 0.1);
-    double collar = std::exp(-std::pow((lat - 76) / 3.5, 2)) * (0.6 + 0.4 * edge);
-    dark = std::max({dark, 0.6 * belt, 0.85 * collar});
-    return Clamp01(dark * (1 - bright));
+    double lat = std::asin(std::clamp(q.y, -1.0, 1.0)) / kDegree;
+    // Patchy dark ground across the southern uplands, the dune collar round the north cap.
+    double patches = edge_.Fractal(q * 4 + Vec3{5, 5, 5}, 5);
+    double belt = std::exp(-std::pow((lat + 20) / 17, 2)) * SmoothStep(-0.05, 0.3, patches);
+    double collar = std::exp(-std::pow((lat - 75.5) / 3.0, 2)) * SmoothStep(-0.3, 0.2, patches);
+    dark = std::max({dark, 0.7 * belt, 0.8 * collar});
+    // Inside the provinces the ground breaks into darker and lighter patches.
+    dark *= Clamp01(0.72 + 0.7 * edge_.Fractal(q * 14 + Vec3{2, 2, 2}, 4));
+    BroadAlbedo out;
+    out.dark = Clamp01(1.35 * dark * (1 - bright));
+    out.tone = Clamp01(0.5 + 0.7 * tone_.Fractal(p * 2.5, 5));
+    return out;
 }
 
 double MarsColours::PolarIce(Vec3 p, double& layers) const {
@@ -95,50 +114,53 @@ double MarsColours::PolarIce(Vec3 p, double& layers) const {
     return ice;
 }
 
-Rgb MarsColours::At(Vec3 p, const LandformSample& land, const CraterLayers& craters) const {
-    double tone = 0.5 + 0.5 * tone_.Fractal(p * 3, 5);
-    double mottle = mottle_.Fractal(p * 24, 5);
-    Rgb c = Mix(kOchre, kButterscotch, Clamp01(tone * 1.2 - 0.1));
-    c = Mix(c, kRust, Clamp01(0.25 + 0.5 * mottle));
+Rgb MarsColours::At(Vec3 p, const BroadAlbedo& broad, const LandformSample& land,
+                    const CraterLayers& craters) const {
+    // Streaky mottling, drawn out east-west by the winds of the low latitudes.
+    double streaky = streaks_.Fractal(Vec3{p.x * 30, p.y * 110, p.z * 30}, 4);
+    double mottle = mottle_.Fractal(p * 40, 4);
+    Rgb c = Mix(kOchre, kButterscotch, Clamp01(broad.tone * 1.1 + 0.2 * mottle));
+    c = Mix(c, kRust, Clamp01(0.15 + 0.35 * broad.tone + 0.3 * mottle));
 
-    double dark = DarkProvinces(p);
-    // The dark ground is broken into streaks and patches at finer scales.
-    dark *= Clamp01(0.75 + 0.5 * mottle_.Fractal(p * 60 + Vec3{2, 7, 1}, 4));
-    // Lava plains and volcano flanks wear bright dust; the caldera floors less.
-    dark *= 1 - 0.8 * land.volcanic;
-    c = Mix(c, Mix(kDark, kBasalt, Clamp01(0.5 + mottle)), dark);
+    double dark = Clamp01(broad.dark * (1 + 0.35 * streaky) + 0.12 * streaky * broad.dark);
+    // Lava plains and volcano flanks wear bright dust.
+    dark *= 1 - 0.85 * land.volcanic;
+    Rgb darkGround = Mix(kDark, kBasalt, Clamp01(0.4 + mottle));
+    c = Mix(c, darkGround, dark);
 
     // Northern plains: a shade darker and browner than the uplands.
-    c = Mix(c, Scale(c, 0.9), land.lowland * 0.5);
+    c = Mix(c, Scale(Mix(c, kRust, 0.3), 0.92), land.lowland * 0.6);
+    if (land.volcanic > 0)
+        c = Mix(c, Mix(kOchre, kButterscotch, 0.4), land.volcanic * 0.35);
     if (land.caldera > 0)
-        c = Mix(c, Scale(kRust, 0.75), land.caldera * 0.6);
+        c = Mix(c, Scale(kRust, 0.7), land.caldera * 0.6);
     if (land.basinFloor > 0)
-        c = Mix(c, kOchre, land.basinFloor * 0.45);
+        c = Mix(c, Mix(kOchre, kPaleEjecta, 0.3), land.basinFloor * 0.5);
 
     // Canyon walls in bright and dark layers; sand-dark floors.
     if (land.canyon > 0) {
-        double band = 0.5 + 0.5 * std::sin(land.heightKm * 5.5 + 0.6 * tone_(p * 80));
-        Rgb wall = Mix(Scale(kRust, 0.8), kOchre, band * 0.8);
-        Rgb floor = Mix(Scale(kRust, 0.75), kDark, 0.45);
-        c = Mix(c, floor, land.canyon * 0.8);
-        c = Mix(c, wall, land.canyonWall * 0.7);
+        double band = 0.5 + 0.5 * std::sin(land.heightKm * 4.5 + 0.8 * tone_(p * 60));
+        Rgb wall = Mix(Scale(kRust, 0.85), kOchre, band * 0.85);
+        Rgb floor = Mix(Scale(kRust, 0.8), kDark, 0.5 + 0.3 * mottle);
+        c = Mix(c, floor, land.canyon * 0.75);
+        c = Mix(c, wall, land.canyonWall * 0.65);
     }
     if (land.chaos > 0)
-        c = Mix(c, Mix(kRust, kDark, 0.3), land.chaos * 0.45);
+        c = Mix(c, Mix(kRust, kDark, 0.25), land.chaos * 0.35);
 
     // Craters: dark sand on worn floors, bright ejecta and rays on fresh ones.
-    c = Mix(c, kBasalt, Clamp01(craters.sand) * 0.55);
-    c = Mix(c, kPaleEjecta, Clamp01(craters.ejecta) * 0.65);
+    c = Mix(c, kBasalt, Clamp01(craters.sand) * 0.4);
+    c = Mix(c, kPaleEjecta, Clamp01(craters.ejecta) * 0.55);
     if (craters.streak > 0)
-        c = Mix(c, kOchre, Clamp01(craters.streak) * 0.55);
+        c = Mix(c, kOchre, Clamp01(craters.streak) * 0.5);
     else
-        c = Mix(c, kDark, Clamp01(-craters.streak) * 0.5);
+        c = Mix(c, kDark, Clamp01(-craters.streak) * 0.45);
 
     double layers;
     double ice = PolarIce(p, layers);
     c = Mix(c, kLayeredDust, layers);
     c = Mix(c, kIce, ice);
 
-    double grain = 1 + 0.06 * grain_.Fractal(p * 400, 3);
+    double grain = 1 + 0.05 * grain_.Fractal(p * 300, 2);
     return Scale(c, grain);
 }

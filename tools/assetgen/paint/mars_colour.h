@@ -13,16 +13,28 @@ struct Rgb {
     double r = 0, g = 0, b = 0;
 };
 
+// The smooth part of the colouring, painted on a coarse grid.
+struct BroadAlbedo {
+    double dark = 0; // 0 bright dusty ground .. 1 dark province
+    double tone = 0; // 0 ochre .. 1 rust: slow drift of the palette
+};
+
 class MarsColours {
 public:
     explicit MarsColours(uint32_t seed);
 
+    BroadAlbedo Broad(Vec3 p) const;
     // Colour (0..1 each) of the ground at p, given its landforms and craters.
-    Rgb At(Vec3 p, const LandformSample& land, const CraterLayers& craters) const;
+    Rgb At(Vec3 p, const BroadAlbedo& broad, const LandformSample& land,
+           const CraterLayers& craters) const;
 
 private:
-    double DarkProvinces(Vec3 p) const;
     double PolarIce(Vec3 p, double& layers) const;
 
-    GradientNoise tone_, mottle_, edge_, grain_, ice_;
+    struct Province {
+        Vec3 centre;
+        double radius, cosReach, strength;
+    };
+    std::vector<Province> provinces_;
+    GradientNoise tone_, mottle_, edge_, grain_, ice_, streaks_;
 };

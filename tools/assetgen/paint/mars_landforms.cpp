@@ -41,48 +41,35 @@ struct TroughRow {
 };
 const TroughRow kTroughs[] = {
     // The main canyon, from the labyrinth at its head to the chaos at its mouth.
-    {{{-96, -6.6, 0.5},
-      {-89, -6.1, 0.7},
-      {-82, -6.0, 0.9},
-      {-76, -8.0, 1.3},
-      {-71, -9.8, 1.8},
-      {-65, -11.8, 1.1},
-      {-58, -13.2, 0.9},
-      {-51, -13.6, 1.1},
-      {-45, -12.8, 1.6},
-      {-40, -10.5, 1.9}},
+    {{{-96, -6.6, 0.75},
+      {-89, -6.1, 1.05},
+      {-82, -6.0, 1.35},
+      {-76, -8.0, 1.95},
+      {-71, -9.8, 2.70},
+      {-65, -11.8, 1.65},
+      {-58, -13.2, 1.35},
+      {-51, -13.6, 1.65},
+      {-45, -12.8, 2.40},
+      {-40, -10.5, 2.85}},
      7.5,
      false},
-    {{{-80, -4.0, 0.8}, {-73, -4.6, 1.3}, {-66, -5.6, 1.0}}, 7.0, false},
-    {{{-93, -4.2, 0.3}, {-85, -4.0, 0.35}, {-79, -4.2, 0.3}}, 5.0, false},
-    {{{-78.5, -0.8, 0.45}, {-74.5, -0.9, 0.55}}, 5.0, false},
-    {{{-52, -8.0, 0.6}, {-47, -7.3, 0.7}}, 4.5, false},
+    {{{-80, -4.0, 1.20}, {-73, -4.6, 1.95}, {-66, -5.6, 1.50}}, 7.0, false},
+    {{{-93, -4.2, 0.45}, {-85, -4.0, 0.52}, {-79, -4.2, 0.45}}, 5.0, false},
+    {{{-78.5, -0.8, 0.68}, {-74.5, -0.9, 0.83}}, 5.0, false},
+    {{{-52, -8.0, 0.90}, {-47, -7.3, 1.05}}, 4.5, false},
     // Outflow channels running north into the plains.
-    {{{-38, -6, 1.8}, {-40, 3, 2.0}, {-45, 12, 2.2}, {-49, 20, 2.4}, {-50, 27, 2.0}}, 1.2, true},
-    {{{-79, -1, 0.9}, {-80, 8, 1.1}, {-75, 18, 1.4}, {-66, 24, 1.6}, {-57, 27, 1.6}}, 1.6, true},
+    {{{-38, -6, 1.8}, {-40, 3, 2.0}, {-45, 12, 2.2}, {-49, 20, 2.4}, {-50, 27, 2.0}}, 0.6, true},
+    {{{-79, -1, 0.9}, {-80, 8, 1.1}, {-75, 18, 1.4}, {-66, 24, 1.6}, {-57, 27, 1.6}}, 0.7, true},
 };
-
-// Distance along the sphere from p to the arc a-b (radians), and where along
-// it the nearest point lies (0 at a, 1 at b).
-double ArcDistance(Vec3 p, Vec3 a, Vec3 b, double& along) {
-    Vec3 n = Normalize(Cross(a, b));
-    Vec3 onPlane = p - n * Dot(p, n);
-    double len = Length(onPlane);
-    if (len > 1e-9) {
-        Vec3 q = onPlane * (1 / len);
-        double ab = AngleBetween(a, b), aq = AngleBetween(a, q), qb = AngleBetween(q, b);
-        if (aq + qb <= ab + 1e-9) {
-            along = ab > 0 ? aq / ab : 0;
-            return std::asin(std::min(1.0, std::fabs(Dot(p, n))));
-        }
-    }
-    double da = AngleBetween(p, a), db = AngleBetween(p, b);
-    along = da < db ? 0 : 1;
-    return std::min(da, db);
-}
 
 double Latitude(Vec3 p) {
     return std::asin(std::clamp(p.y, -1.0, 1.0));
+}
+
+// Angle between unit vectors from their dot product; accurate enough away
+// from zero, which is all the callers need.
+double AngleFromDot(double d) {
+    return std::acos(std::clamp(d, -1.0, 1.0));
 }
 
 } // namespace
@@ -90,18 +77,43 @@ double Latitude(Vec3 p) {
 MarsLandforms::MarsLandforms(uint32_t seed) {
     for (uint32_t i = 0; i < 12; ++i)
         noise_.emplace_back(seed * 7919u + i * 104729u + 17u);
-    for (const VolcanoRow& v : kVolcanoes)
-        volcanoes_.push_back({DirectionFromLonLat(v.lon, v.lat), v.radiusDeg * kDegree, v.heightKm,
-                              v.caldera, v.scarpKm});
-    for (const BasinRow& b : kBasins)
+    for (const VolcanoRow& v : kVolcanoes) {
+        Vec3 c = DirectionFromLonLat(v.lon, v.lat);
+        SurfaceFrame f = FrameAt(c);
+        double r = v.radiusDeg * kDegree;
+        volcanoes_.push_back(
+            {c, f.east, f.north, r, std::cos(r * 1.6), v.heightKm, v.caldera, v.scarpKm});
+    }
+    for (const BasinRow& b : kBasins) {
+        double r = b.radiusDeg * kDegree;
         basins_.push_back(
-            {DirectionFromLonLat(b.lon, b.lat), b.radiusDeg * kDegree, b.depthKm, b.rimKm});
+            {DirectionFromLonLat(b.lon, b.lat), r, std::cos(r * 2.2), b.depthKm, b.rimKm});
+    }
     for (const TroughRow& t : kTroughs) {
-        Trough trough{{}, {}, t.depthKm, t.outflow};
+        Trough trough{{}, {}, -1, t.depthKm, t.outflow};
+        Vec3 sum{};
+        double widest = 0;
         for (const TroughNode& n : t.nodes) {
-            trough.nodes.push_back(DirectionFromLonLat(n.lon, n.lat));
-            trough.halfWidth.push_back(n.halfWidthDeg * kDegree);
+            sum = sum + DirectionFromLonLat(n.lon, n.lat);
+            widest = std::max(widest, n.halfWidthDeg * kDegree);
         }
+        trough.centre = Normalize(sum);
+        double reach = 0;
+        for (size_t k = 0; k + 1 < t.nodes.size(); ++k) {
+            Segment seg;
+            seg.a = DirectionFromLonLat(t.nodes[k].lon, t.nodes[k].lat);
+            seg.b = DirectionFromLonLat(t.nodes[k + 1].lon, t.nodes[k + 1].lat);
+            seg.normal = Normalize(Cross(seg.a, seg.b));
+            seg.leaveA = Cross(seg.normal, seg.a);
+            seg.leaveB = Cross(seg.b, seg.normal);
+            seg.length = AngleBetween(seg.a, seg.b);
+            seg.widthA = t.nodes[k].halfWidthDeg * kDegree;
+            seg.widthB = t.nodes[k + 1].halfWidthDeg * kDegree;
+            reach = std::max(
+                {reach, AngleBetween(trough.centre, seg.a), AngleBetween(trough.centre, seg.b)});
+            trough.segments.push_back(seg);
+        }
+        trough.cosReach = std::cos(reach + widest * 3);
         troughs_.push_back(trough);
     }
     // The plains are a cap tilted toward the far side from the rise: the
@@ -112,7 +124,15 @@ MarsLandforms::MarsLandforms(uint32_t seed) {
 double MarsLandforms::Lowland(Vec3 p) const {
     double wander = 0.10 * noise_[0].Fractal(p * 2.2, 4) + 0.03 * noise_[1].Fractal(p * 9, 3);
     double s = Dot(p, lowlandAxis_) - std::cos(72 * kDegree) + wander;
-    return SmoothStep(-0.035, 0.035, s);
+    return SmoothStep(-0.06, 0.06, s);
+}
+
+BroadLandforms MarsLandforms::Broad(Vec3 p) const {
+    BroadLandforms b;
+    b.lowland = Lowland(p);
+    b.riseKm = Rise(p, b.riseLava);
+    b.rollingKm = 1.4 * 0.56 * noise_[0].Fractal(p * 6 + Vec3{3, 1, 4}, 2, 2.03, 0.52);
+    return b;
 }
 
 double MarsLandforms::CraterDensity(Vec3 p) const {
@@ -131,7 +151,7 @@ double MarsLandforms::CraterDensity(Vec3 p) const {
 double MarsLandforms::Rise(Vec3 p, double& volcanic) const {
     // The broad volcanic rise and the smaller one, as domes of young lava.
     static const Vec3 big = DirectionFromLonLat(-108, 2), small = DirectionFromLonLat(147, 24);
-    double ab = AngleBetween(p, big), as = AngleBetween(p, small);
+    double ab = AngleFromDot(Dot(p, big)), as = AngleFromDot(Dot(p, small));
     double warp = 0.06 * noise_[2].Fractal(p * 3, 3);
     double domeBig = std::exp(-std::pow((ab + warp) / (24 * kDegree), 2));
     double domeSmall = std::exp(-std::pow((as + warp) / (8 * kDegree), 2));
@@ -144,21 +164,24 @@ double MarsLandforms::Volcanoes(Vec3 p, double& volcanic, double& caldera) const
     double h = 0;
     for (size_t i = 0; i < volcanoes_.size(); ++i) {
         const Volcano& v = volcanoes_[i];
-        double d = AngleBetween(p, v.centre);
-        if (d > v.radius * 1.6)
+        double cosD = Dot(p, v.centre);
+        if (cosD < v.cosReach)
             continue;
-        SurfaceFrame f = FrameAt(v.centre);
+        double d = AngleFromDot(cosD);
         Vec3 q = p - v.centre;
-        double a = Dot(q, f.east), b = Dot(q, f.north), len = std::sqrt(a * a + b * b) + 1e-12;
+        double a = Dot(q, v.east), b = Dot(q, v.north), len = std::sqrt(a * a + b * b) + 1e-12;
         double s = d / v.radius;
-        // Lava flows run downhill: noise stretched along the radius.
+        // Lava flows run downhill: noise stretched along the radius, faded out
+        // at the summit where the bearings meet.
         double flows = noise_[3].Ridged(Vec3{a / len * 14, b / len * 14, s * 2.5 + i * 7.3}, 3);
-        double edge = s + 0.05 * noise_[4].Fractal(Vec3{a / len * 3, b / len * 3, i * 3.1}, 3);
-        double shield = edge < 1 ? std::pow(1 - edge, 1.7) : 0;
+        flows = (flows - 0.5) * SmoothStep(0.15, 0.45, s);
+        double edge = s + 0.05 * noise_[4].Fractal(p * 60 + Vec3{i * 3.1, 0, 0}, 3);
+        // A shield is a broad, gently convex dome.
+        double shield = edge < 1 ? std::pow(1 - std::pow(edge, 1.5), 1.4) : 0;
         double base = 1 - SmoothStep(0.95, 1.35, edge);
-        h += v.heightKm * shield + 0.12 * v.heightKm * shield * (flows - 0.5);
+        h += v.heightKm * shield * (1 + 0.08 * flows);
         if (v.scarpKm > 0)
-            h += v.scarpKm * (1 - SmoothStep(0.93, 1.0, edge));
+            h += v.scarpKm * (1 - SmoothStep(0.95, 1.0, edge));
         volcanic = std::max(volcanic, base);
         // Summit caldera: a few nested pits for the giant, one for the rest.
         int pits = v.scarpKm > 0 ? 4 : 1;
@@ -180,15 +203,16 @@ double MarsLandforms::Basins(Vec3 p, double& floor) const {
     double h = 0;
     for (size_t i = 0; i < basins_.size(); ++i) {
         const Basin& b = basins_[i];
-        double d = AngleBetween(p, b.centre);
-        if (d > b.radius * 2.2)
+        double cosD = Dot(p, b.centre);
+        if (cosD < b.cosReach)
             continue;
+        double d = AngleFromDot(cosD);
         double s = d / b.radius + 0.06 * noise_[5].Fractal(p * 6 + Vec3{i * 5.0, 0, 0}, 4);
         double bowl = -b.depthKm * (1 - SmoothStep(0.55, 1.0, s));
         // Rugged massifs ring the rim and thin out across the ejecta apron.
-        double massif = noise_[6].Ridged(p * 18 + Vec3{0, i * 3.0, 0}, 5);
         double ring = std::exp(-std::pow((s - 1.02) / 0.12, 2)) +
                       0.5 * std::exp(-std::pow((s - 1.35) / 0.3, 2));
+        double massif = ring > 0.01 ? noise_[6].Ridged(p * 18 + Vec3{0, i * 3.0, 0}, 5) : 0;
         h += bowl + b.rimKm * ring * (0.4 + 1.2 * massif);
         floor = std::max(floor, 1 - SmoothStep(0.45, 0.75, s));
     }
@@ -197,52 +221,70 @@ double MarsLandforms::Basins(Vec3 p, double& floor) const {
 
 double MarsLandforms::Troughs(Vec3 p, double& canyon, double& wall, double& chaos) const {
     static const Vec3 region = DirectionFromLonLat(-65, 0);
-    if (AngleBetween(p, region) > 45 * kDegree)
+    if (Dot(p, region) < std::cos(45 * kDegree))
         return 0;
     double h = 0;
     for (const Trough& t : troughs_) {
+        if (Dot(p, t.centre) < t.cosReach)
+            continue;
         double best = 1e9, width = 0, along = 0;
-        for (size_t k = 0; k + 1 < t.nodes.size(); ++k) {
-            double f;
-            double dist = ArcDistance(p, t.nodes[k], t.nodes[k + 1], f);
+        for (size_t k = 0; k < t.segments.size(); ++k) {
+            const Segment& seg = t.segments[k];
+            double dist, f;
+            if (Dot(p, seg.leaveA) >= 0 && Dot(p, seg.leaveB) >= 0) {
+                dist = std::asin(std::min(1.0, std::fabs(Dot(p, seg.normal))));
+                f = std::atan2(Dot(p, seg.leaveA), Dot(p, seg.a)) / seg.length;
+            } else {
+                double da = Dot(p, seg.a), db = Dot(p, seg.b);
+                f = da > db ? 0 : 1;
+                dist = AngleFromDot(std::max(da, db));
+            }
             if (dist < best) {
                 best = dist;
-                width = Lerp(t.halfWidth[k], t.halfWidth[k + 1], f);
-                along = (k + f) / (t.nodes.size() - 1);
+                width = Lerp(seg.widthA, seg.widthB, Clamp01(f));
+                along = (k + Clamp01(f)) / t.segments.size();
             }
         }
         if (best > width * 3)
             continue;
-        // Walls are cut back by side canyons and landslides.
-        double spurs = 0.28 * noise_[7].Fractal(p * 150, 4) + 0.15 * noise_[8].Fractal(p * 40, 3);
-        double s = best / width + spurs;
+        // The troughs wander and swell; their walls are cut back by side
+        // canyons and landslides.
+        width *= 1 + 0.35 * noise_[8].Fractal(p * 18, 3);
+        double wander = 0.35 * noise_[9].Fractal(p * 9 + Vec3{4, 4, 4}, 3);
+        double spurs = 0.2 * noise_[7].Fractal(p * 120, 4) + 0.12 * noise_[8].Fractal(p * 45, 3);
+        double s = std::fabs(best / width + wander) + spurs;
         if (t.outflow) {
-            double depth = t.depthKm * (1 - SmoothStep(0.5, 1.0, s));
+            double depth = t.depthKm * (1 - SmoothStep(0.0, 1.1, s));
             double streamlined = noise_[9].Ridged(p * 60, 3);
-            h -= depth * (0.8 + 0.3 * streamlined);
-            chaos = std::max(chaos, 0.6 * (1 - SmoothStep(0.6, 1.0, s)));
+            h -= depth * (0.7 + 0.5 * streamlined);
+            chaos = std::max(chaos, 0.15 * (1 - SmoothStep(0.2, 1.0, s)));
         } else {
-            double taper = SmoothStep(0.0, 0.08, along) * SmoothStep(1.0, 0.92, along);
-            double inside = 1 - SmoothStep(0.72, 1.0, s);
-            h -= t.depthKm * inside * (0.55 + 0.45 * taper);
+            // The ends close to points rather than stopping square.
+            double taper = SmoothStep(0.0, 0.12, along) * SmoothStep(1.0, 0.88, along);
+            s /= 0.25 + 0.75 * taper;
+            double inside = 1 - SmoothStep(0.35, 1.05, s);
+            double terraces = 0.15 * std::sin(s * 14 + 3 * noise_[10](p * 80));
+            h -= t.depthKm * Clamp01(inside + terraces * inside * (1 - inside)) *
+                 (0.6 + 0.4 * taper);
             canyon = std::max(canyon, inside);
-            wall = std::max(wall, inside * SmoothStep(0.35, 0.8, s) + 0.0);
+            wall = std::max(wall, inside * SmoothStep(0.35, 0.8, s));
         }
     }
     // The labyrinth of intersecting troughs at the canyon's head.
     static const Vec3 labyrinth = DirectionFromLonLat(-102, -6.5);
-    double dl = AngleBetween(p, labyrinth);
+    double dl = AngleFromDot(Dot(p, labyrinth));
     if (dl < 7 * kDegree) {
-        CellDistances cell = Cellular(p * 95, 0x5EEDu);
-        double weight = 1 - SmoothStep(3 * kDegree, 6.5 * kDegree, dl);
-        double trench = 1 - SmoothStep(0.04, 0.12, cell.f2 - cell.f1);
-        h -= 4.5 * trench * weight;
+        CellDistances cell = Cellular(p * 40 + Vec3{0, 0, 0.3 * noise_[10](p * 200)}, 0x5EEDu);
+        double ragged = 2.5 * kDegree * noise_[11].Fractal(p * 25, 3);
+        double weight = 1 - SmoothStep(1 * kDegree, 6 * kDegree, dl + ragged);
+        double trench = 1 - SmoothStep(0.02, 0.07, (cell.f2 - cell.f1) / std::max(weight, 0.2));
+        h -= 2.5 * trench * weight;
         canyon = std::max(canyon, trench * weight);
         wall = std::max(wall, trench * weight * 0.8);
     }
     // Chaos at the canyon's mouth: a depression broken into knobs.
     static const Vec3 mouth = DirectionFromLonLat(-36, -4);
-    double dm = AngleBetween(p, mouth);
+    double dm = AngleFromDot(Dot(p, mouth));
     if (dm < 9 * kDegree) {
         double weight = 1 - SmoothStep(4 * kDegree, 8.5 * kDegree, dm + 0.02 * noise_[10](p * 30));
         CellDistances cell = Cellular(p * 260, 0xC4A05u);
@@ -255,38 +297,42 @@ double MarsLandforms::Troughs(Vec3 p, double& canyon, double& wall, double& chao
 
 double MarsLandforms::Polar(Vec3 p) const {
     double lat = Latitude(p) / kDegree;
+    if (std::fabs(lat) < 60)
+        return 0;
     double north = SmoothStep(76, 86, lat + 1.5 * noise_[11].Fractal(p * 8, 3));
     static const Vec3 south = DirectionFromLonLat(-40, -86);
-    double ds = AngleBetween(p, south) / kDegree;
+    double ds = AngleFromDot(Dot(p, south)) / kDegree;
     double southDome =
         1 - SmoothStep(4, 13, ds + 1.5 * noise_[11].Fractal(p * 8 + Vec3{9, 0, 0}, 3));
     return 2.4 * north + 3.0 * southDome;
 }
 
-LandformSample MarsLandforms::Evaluate(Vec3 p) const {
+LandformSample MarsLandforms::Evaluate(Vec3 p, const BroadLandforms& broad) const {
     LandformSample s;
-    s.lowland = Lowland(p);
+    s.lowland = broad.lowland;
     double basins = Basins(p, s.basinFloor);
     double h = Lerp(1.6, -4.2, s.lowland);
     // Highland relief: ancient rolling terrain; the plains and the basin
     // floors are almost smooth, with low wrinkle ridges.
     double smooth = std::max(s.lowland * 0.85, s.basinFloor * 0.8);
-    double rough = noise_[0].Fractal(p * 6 + Vec3{3, 1, 4}, 9, 2.03, 0.52);
+    // The two broadest octaves come from the coarse grid, the finer six here.
+    double fine = noise_[1].Fractal(p * 24.36 + Vec3{8, 2, 5}, 6, 2.03, 0.52);
+    double rough = broad.rollingKm / 1.4 + 0.44 * fine;
     double ridges = noise_[1].Ridged(p * 14, 3);
     h += (1 - smooth) * 1.4 * rough;
     h += smooth * (0.25 * ridges + 0.2 * rough);
     // Fretted terrain along the boundary: mesas left standing on the plains.
-    double border = std::exp(-std::pow((s.lowland - 0.5) / 0.3, 2));
-    if (border > 0.01) {
+    double border = std::exp(-std::pow((s.lowland - 0.5) / 0.22, 2));
+    if (border > 0.02) {
         CellDistances mesas = Cellular(p * 120, 0xF4E77u);
         h += border * 1.2 * (1 - SmoothStep(0.25, 0.45, mesas.f1)) * s.lowland;
     }
 
-    double volcanic = 0;
-    double rise = Rise(p, volcanic);
-    h = h * (1 - 0.6 * volcanic) + rise;
+    double volcanic = broad.riseLava;
+    h = h * (1 - 0.6 * volcanic) + broad.riseKm;
     // Lava plains: smooth with faint flow lobes.
-    h += volcanic * 0.25 * noise_[2].Fractal(p * 40, 5);
+    if (volcanic > 0.01)
+        h += volcanic * 0.25 * noise_[2].Fractal(p * 40, 5);
     h += Volcanoes(p, volcanic, s.caldera);
     s.volcanic = volcanic;
     h += basins;

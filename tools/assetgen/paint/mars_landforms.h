@@ -22,12 +22,22 @@ struct LandformSample {
     double chaos = 0;      // 0 .. 1 knobby chaos and outflow channels
 };
 
+// The smooth, costly part of the landforms, painted on a coarse grid and read
+// back bilinearly (coarse_grid.h).
+struct BroadLandforms {
+    double lowland = 0;   // northern plains mask
+    double riseKm = 0;    // height of the volcanic rises
+    double riseLava = 0;  // young lava cover of the rises
+    double rollingKm = 0; // the broad swell of the highland relief
+};
+
 class MarsLandforms {
 public:
     explicit MarsLandforms(uint32_t seed);
 
+    BroadLandforms Broad(Vec3 p) const;
     // Full evaluation with the fine relief, for the height map.
-    LandformSample Evaluate(Vec3 p) const;
+    LandformSample Evaluate(Vec3 p, const BroadLandforms& broad) const;
     // Relative density of craters that survive on the surface at p (0..1):
     // the ancient highlands keep all, plains, lava and ice few or none.
     double CraterDensity(Vec3 p) const;
@@ -37,16 +47,21 @@ public:
     const GradientNoise& Noise(int i) const { return noise_[size_t(i)]; }
 
     struct Volcano {
-        Vec3 centre;
-        double radius, heightKm, caldera, scarpKm;
+        Vec3 centre, east, north;
+        double radius, cosReach, heightKm, caldera, scarpKm;
     };
     struct Basin {
         Vec3 centre;
-        double radius, depthKm, rimKm;
+        double radius, cosReach, depthKm, rimKm;
+    };
+    struct Segment {
+        Vec3 a, b, normal, leaveA, leaveB; // leaveA/B: p is between a and b when both dots >= 0
+        double length, widthA, widthB;
     };
     struct Trough {
-        std::vector<Vec3> nodes;
-        std::vector<double> halfWidth; // angular half-width at each node
+        std::vector<Segment> segments;
+        Vec3 centre;
+        double cosReach;
         double depthKm;
         bool outflow; // broad shallow channel rather than a chasma
     };

@@ -1,7 +1,9 @@
 #include "tools/assetgen/paint/mars_terrain.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "tools/assetgen/paint/coarse_grid.h"
 #include "tools/assetgen/paint/craters.h"
 #include "tools/assetgen/paint/mars_colour.h"
 #include "tools/assetgen/paint/mars_landforms.h"
@@ -24,6 +26,18 @@ MarsSurface PaintMarsSurface(uint32_t seed, int width, int height) {
     // Radii from about 6 km to 240 km: the smallest span two texels of the full map.
     std::vector<Crater> craters = MakeCraterField(seed ^ 0xC7A7E75u, 32000, 0.0017, 0.07,
                                                   [&](Vec3 p) { return land.CraterDensity(p); });
+    // Smooth fields on a grid a quarter the size: lowland, rise height, rise
+    // lava, rolling relief, dark provinces, palette tone.
+    CoarseGrid broad(std::max(16, width / 4), std::max(8, height / 4), 6, [&](Vec3 p, double* out) {
+        BroadLandforms b = land.Broad(p);
+        BroadAlbedo a = colours.Broad(p);
+        out[0] = b.lowland;
+        out[1] = b.riseKm;
+        out[2] = b.riseLava;
+        out[3] = b.rollingKm;
+        out[4] = a.dark;
+        out[5] = a.tone;
+    });
     CapRows rows(width, height);
     for (size_t i = 0; i < craters.size(); ++i)
         rows.Add(int(i), craters[i].centre, craters[i].radius * CraterReach(craters[i]));
@@ -46,10 +60,12 @@ MarsSurface PaintMarsSurface(uint32_t seed, int width, int height) {
         }
         for (int x = 0; x < width; ++x) {
             Vec3 p = rowPoints[size_t(x)];
-            LandformSample s = land.Evaluate(p);
+            double b[6];
+            broad.Sample((x + 0.5) / width, (y + 0.5) / height, b);
+            LandformSample s = land.Evaluate(p, BroadLandforms{b[0], b[1], b[2], b[3]});
             const CraterLayers& cl = rowLayers[size_t(x)];
             out.height.At(x, y) = float(s.heightKm + cl.reliefKm);
-            Rgb c = colours.At(p, s, cl);
+            Rgb c = colours.At(p, BroadAlbedo{b[4], b[5]}, s, cl);
             uint8_t* px = out.colour.At(x, y);
             px[0] = ToByte(c.r);
             px[1] = ToByte(c.g);

@@ -38,8 +38,14 @@ const Vec3 kOctaveShift{19.19, 7.73, 31.37};
 } // namespace
 
 double GradientNoise::operator()(Vec3 p) const {
-    double fx = std::floor(p.x), fy = std::floor(p.y), fz = std::floor(p.z);
-    int X = int(int64_t(fx) & 255), Y = int(int64_t(fy) & 255), Z = int(int64_t(fz) & 255);
+    // Truncation corrected for negatives is much cheaper than std::floor here.
+    auto floorOf = [](double v) {
+        int64_t i = int64_t(v);
+        return i - (v < double(i));
+    };
+    int64_t ix = floorOf(p.x), iy = floorOf(p.y), iz = floorOf(p.z);
+    double fx = double(ix), fy = double(iy), fz = double(iz);
+    int X = int(ix & 255), Y = int(iy & 255), Z = int(iz & 255);
     double x = p.x - fx, y = p.y - fy, z = p.z - fz;
     double u = Fade(x), v = Fade(y), w = Fade(z);
     int A = perm_[X] + Y, AA = perm_[A] + Z, AB = perm_[A + 1] + Z;

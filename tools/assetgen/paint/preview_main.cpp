@@ -1,12 +1,14 @@
-// halvane-paint-preview DIR [SEED]: paints every picture and writes each as a
-// PNG into DIR, with the time each painter took, so the pictures can be
-// looked over without building the whole asset set.
+// halvane-paint-preview DIR [SEED [WIDTH]]: paints every picture and writes
+// each as a PNG into DIR, with the time each painter took, so the pictures can
+// be looked over without building the whole asset set. WIDTH (4096 by
+// default) sizes the planet and sky maps, for quicker looks while tuning.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "tools/assetgen/paint/painters.h"
+#include "tools/assetgen/paint/planet_view.h"
 #include "tools/assetgen/paint/png_file.h"
 
 namespace {
@@ -25,19 +27,24 @@ auto Timed(const char* what, F&& paint) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DIR [SEED]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DIR [SEED [WIDTH]]\n", argv[0]);
         return 2;
     }
     std::string dir = argv[1];
     uint32_t seed = argc > 2 ? uint32_t(std::strtoul(argv[2], nullptr, 10)) : kDefaultSeed;
+    int width = argc > 3 ? std::atoi(argv[3]) : 4096;
+    if (width < 16 || width % 2) {
+        std::fprintf(stderr, "WIDTH must be an even number of at least 16\n");
+        return 2;
+    }
     bool ok = true;
     auto save = [&](const std::string& name, const Image& image) {
         ok = WritePng(dir + "/" + name + ".png", image) && ok;
     };
-    PlanetMaps mars = Timed("mars 4096x2048", [&] { return PaintMars(seed, 4096, 2048); });
+    PlanetMaps mars = Timed("mars", [&] { return PaintMars(seed, width, width / 2); });
     save("410-colour", mars.colour);
     save("412-normal", mars.normal);
-    Image sky = Timed("star sky 4096x2048", [&] { return PaintStarSky(seed, 4096, 2048); });
+    Image sky = Timed("star sky", [&] { return PaintStarSky(seed, width, width / 2); });
     save("400-sky", sky);
     save("235-loading", Timed("loading picture", [&] { return PaintLoadingPicture(mars, sky); }));
     save("234-bar", Timed("loading bar", [] { return PaintLoadingBar(); }));
@@ -63,6 +70,22 @@ int main(int argc, char** argv) {
             save("101-icon-" + std::to_string(s), PaintIcon(mars, s));
         return 0;
     });
+    // Larger looks at the planet from a few sides, to judge it as the flight shows it.
+    struct Look {
+        const char* name;
+        double lon, lat;
+    };
+    for (Look look : {Look{"rise", -100, 5}, Look{"basin", 70, -35}, Look{"north", -30, 70},
+                      Look{"south", 120, -65}, Look{"far-side", 150, 10}}) {
+        PlanetCamera cam;
+        cam.lookLon = look.lon;
+        cam.lookLat = look.lat;
+        cam.sunLon = look.lon + 50;
+        cam.sunLat = look.lat * 0.5;
+        cam.distance = 2.4;
+        cam.fovYDegrees = 56;
+        save(std::string("look-") + look.name, RenderPlanet(mars, sky, 900, 900, cam));
+    }
     if (!ok)
         std::fprintf(stderr, "could not write every picture into %s\n", dir.c_str());
     return ok ? 0 : 1;

@@ -19,7 +19,7 @@ double EdgeFade(double r) {
 
 Image PaintSprite(int size, const std::function<SpriteSample(double x, double y)>& f) {
     Image out(size, size);
-    const int n = 4;
+    const int n = size >= 512 ? 2 : 4; // the big sprites have texels to spare
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             double r = 0, g = 0, b = 0, a = 0;

@@ -15,7 +15,7 @@ struct SpriteSample {
 };
 
 // Paints a size x size sprite; f gets x and y in [-1, 1] (y down, centre 0)
-// and is averaged over 4 x 4 samples per texel.
+// and is averaged over 4 x 4 samples per texel (2 x 2 from 512 texels up).
 Image PaintSprite(int size, const std::function<SpriteSample(double x, double y)>& f);
 // Grey sprite (R = G = B, alpha 255) from a brightness function of x and y.
 Image PaintGreySprite(int size, const std::function<double(double x, double y)>& f);

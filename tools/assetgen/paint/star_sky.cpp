@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/assetgen/paint/coarse_grid.h"
 #include "tools/assetgen/paint/noise.h"
 #include "tools/assetgen/paint/painters.h"
 #include "tools/assetgen/paint/parallel.h"
@@ -131,7 +132,16 @@ Image PaintStarSky(uint32_t seed, int width, int height) {
     for (size_t i = 0; i < stars.size(); ++i)
         rows.Add(int(i), stars[i].dir, stars[i].reach);
 
+    // The band's diffuse light is smooth enough for a half-size grid.
     GradientNoise background(seed ^ 0xD4u);
+    CoarseGrid diffuse(std::max(16, width / 2), std::max(8, height / 2), 3,
+                       [&](Vec3 p, double* out) {
+                           milkyWay.At(p, out[0], out[1], out[2]);
+                           double glow = 0.006 * (1 + background.Fractal(p * 5, 3));
+                           out[0] += glow * 0.9;
+                           out[1] += glow * 0.9;
+                           out[2] += glow * 1.1;
+                       });
     Image out(width, height);
     ParallelRows(height, [&](int y) {
         std::vector<double> rgb(size_t(width) * 3, 0.0);
@@ -154,14 +164,12 @@ Image PaintStarSky(uint32_t seed, int width, int height) {
             }
         }
         for (int x = 0; x < width; ++x) {
-            Vec3 p = points[size_t(x)];
-            double r, g, b;
-            milkyWay.At(p, r, g, b);
-            double glow = 0.006 * (1 + background.Fractal(p * 5, 3));
+            double band[3];
+            diffuse.Sample((x + 0.5) / width, (y + 0.5) / height, band);
             uint8_t* px = out.At(x, y);
-            px[0] = ToByte(rgb[size_t(x) * 3 + 0] + r + glow * 0.9);
-            px[1] = ToByte(rgb[size_t(x) * 3 + 1] + g + glow * 0.9);
-            px[2] = ToByte(rgb[size_t(x) * 3 + 2] + b + glow * 1.1);
+            px[0] = ToByte(rgb[size_t(x) * 3 + 0] + band[0]);
+            px[1] = ToByte(rgb[size_t(x) * 3 + 1] + band[1]);
+            px[2] = ToByte(rgb[size_t(x) * 3 + 2] + band[2]);
             px[3] = 255;
         }
     });

@@ -1,0 +1,521 @@
+// Buffers, textures, surfaces, vertex declarations and shader objects.
+#include "platform/d3d9/resources.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d9/device.h"
+#include "platform/d3d9/log.h"
+
+namespace d3d9gl {
+
+// ---- Resource ----
+
+template <class I>
+Resource<I>::Resource(Device* owner) : device(owner) {
+    device->AddRef();
+}
+
+template <class I>
+Resource<I>::~Resource() {
+    device->Forget(this);
+    device->Release();
+}
+
+template <class I>
+HRESULT Resource<I>::GetDevice(IDirect3DDevice9** out) {
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    *out = AddRefed(static_cast<IDirect3DDevice9*>(device));
+    return D3D_OK;
+}
+
+template class Resource<IDirect3DVertexBuffer9>;
+template class Resource<IDirect3DIndexBuffer9>;
+template class Resource<IDirect3DSurface9>;
+template class Resource<IDirect3DTexture9>;
+
+// ---- Buffer ----
+
+Buffer::Buffer(GLenum t, UINT n, DWORD u, D3DPOOL p)
+    : length(n), usage(u), pool(p), target(t), memory(n) {}
+
+Buffer::~Buffer() {
+    if (name)
+        glDeleteBuffers(1, &name);
+}
+
+HRESULT Buffer::Lock(const char* call, UINT offset, UINT size, void** data, DWORD) {
+    if (!data)
+        return Fail(D3DERR_INVALIDCALL, call, "null data pointer");
+    *data = nullptr;
+    if (size == 0 && offset == 0)
+        size = length;
+    if (offset > length || size > length - offset)
+        return Fail(D3DERR_INVALIDCALL, call, "range %u + %u lies outside the %u-byte buffer",
+                    offset, size, length);
+    // Direct3D allows nested locks; we track one dirty range spanning them all.
+    if (!locked) {
+        dirtyBegin = offset;
+        dirtyEnd = offset + size;
+    } else {
+        dirtyBegin = std::min(dirtyBegin, offset);
+        dirtyEnd = std::max(dirtyEnd, offset + size);
+    }
+    locked = true;
+    *data = memory.data() + offset;
+    return D3D_OK;
+}
+
+HRESULT Buffer::Unlock(const char* call) {
+    if (!locked)
+        return Fail(D3DERR_INVALIDCALL, call, "the buffer is not locked");
+    locked = false;
+    dirty = true;
+    return D3D_OK;
+}
+
+GLuint Buffer::Bind() {
+    if (!name) {
+        glGenBuffers(1, &name);
+        glBindBuffer(target, name);
+        glBufferData(target, GLsizeiptr(length), memory.data(),
+                     (usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        dirty = false;
+        return name;
+    }
+    glBindBuffer(target, name);
+    if (dirty) {
+        if (dirtyBegin == 0 && dirtyEnd == length) {
+            glBufferData(target, GLsizeiptr(length), memory.data(),
+                         (usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        } else {
+            glBufferSubData(target, GLintptr(dirtyBegin), GLsizeiptr(dirtyEnd - dirtyBegin),
+                            memory.data() + dirtyBegin);
+        }
+        dirty = false;
+    }
+    return name;
+}
+
+VertexBuffer::VertexBuffer(Device* owner, UINT n, DWORD u, DWORD f, D3DPOOL p)
+    : Resource(owner), buffer(GL_ARRAY_BUFFER, n, u, p), fvf(f) {
+    if (p == D3DPOOL_DEFAULT)
+        device->CountDefaultPool(1);
+}
+
+VertexBuffer::~VertexBuffer() {
+    device->MakeCurrent();
+    if (buffer.pool == D3DPOOL_DEFAULT)
+        device->CountDefaultPool(-1);
+}
+
+HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* d) {
+    if (!d)
+        return D3DERR_INVALIDCALL;
+    *d = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, buffer.usage, buffer.pool, buffer.length, fvf};
+    return D3D_OK;
+}
+
+IndexBuffer::IndexBuffer(Device* owner, UINT n, DWORD u, D3DFORMAT f, D3DPOOL p)
+    : Resource(owner), buffer(GL_ELEMENT_ARRAY_BUFFER, n, u, p), format(f) {
+    if (p == D3DPOOL_DEFAULT)
+        device->CountDefaultPool(1);
+}
+
+IndexBuffer::~IndexBuffer() {
+    device->MakeCurrent();
+    if (buffer.pool == D3DPOOL_DEFAULT)
+        device->CountDefaultPool(-1);
+}
+
+HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* d) {
+    if (!d)
+        return D3DERR_INVALIDCALL;
+    *d = {format, D3DRTYPE_INDEXBUFFER, buffer.usage, buffer.pool, buffer.length};
+    return D3D_OK;
+}
+
+// ---- Texture ----
+
+Texture::Texture(Device* owner, UINT width, UINT height, UINT levelCount, DWORD u, D3DFORMAT f,
+                 D3DPOOL p, const FormatInfo& i)
+    : Resource(owner), usage(u), format(f), pool(p), info(i) {
+    UINT w = width, h = height;
+    for (UINT k = 0; k < levelCount; ++k) {
+        Level level;
+        level.width = w;
+        level.height = h;
+        if (Lockable() || pool == D3DPOOL_DEFAULT)
+            level.memory.resize(size_t(RowPitch(info, w)) * RowCount(info, h));
+        levels.push_back(std::move(level));
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+    }
+    if (pool == D3DPOOL_DEFAULT)
+        device->CountDefaultPool(1);
+    device->TrackTexture(this, true);
+}
+
+Texture::~Texture() {
+    device->MakeCurrent();
+    device->TrackTexture(this, false);
+    Evict();
+    if (pool == D3DPOOL_DEFAULT)
+        device->CountDefaultPool(-1);
+}
+
+DWORD Texture::SetLOD(DWORD newLod) {
+    DWORD old = lod;
+    if (pool == D3DPOOL_MANAGED)
+        lod = std::min<DWORD>(newLod, DWORD(levels.size() - 1));
+    return old;
+}
+
+HRESULT Texture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
+    if (filter != D3DTEXF_POINT && filter != D3DTEXF_LINEAR && filter != D3DTEXF_ANISOTROPIC)
+        return Fail(D3DERR_INVALIDCALL, "IDirect3DTexture9::SetAutoGenFilterType", "filter %d",
+                    int(filter));
+    autoGenFilter = filter;
+    return D3D_OK;
+}
+
+void Texture::GenerateMipSubLevels() {
+    if (!(usage & D3DUSAGE_AUTOGENMIPMAP) || !name)
+        return;
+    device->MakeCurrent();
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* d) {
+    if (!d || level >= levels.size())
+        return Fail(D3DERR_INVALIDCALL, "IDirect3DTexture9::GetLevelDesc", "level %u of %zu", level,
+                    levels.size());
+    *d = {format,
+          D3DRTYPE_SURFACE,
+          usage,
+          pool,
+          D3DMULTISAMPLE_NONE,
+          0,
+          levels[level].width,
+          levels[level].height};
+    return D3D_OK;
+}
+
+HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
+    if (!surface || level >= levels.size())
+        return Fail(D3DERR_INVALIDCALL, "IDirect3DTexture9::GetSurfaceLevel", "level %u of %zu",
+                    level, levels.size());
+    *surface = new Surface(device, Surface::Kind::TextureLevel, levels[level].width,
+                           levels[level].height, format, pool, this, level);
+    return D3D_OK;
+}
+
+HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+    const char* call = "IDirect3DTexture9::LockRect";
+    if (!locked || level >= levels.size())
+        return Fail(D3DERR_INVALIDCALL, call, "level %u of %zu", level, levels.size());
+    if (!Lockable())
+        return Fail(D3DERR_INVALIDCALL, call,
+                    "a default-pool texture without D3DUSAGE_DYNAMIC cannot be locked");
+    Level& l = levels[level];
+    if (l.locked)
+        return Fail(D3DERR_INVALIDCALL, call, "level %u is already locked", level);
+    const UINT pitch = RowPitch(info, l.width);
+    size_t offset = 0;
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->right > LONG(l.width) ||
+            rect->bottom > LONG(l.height) || rect->left >= rect->right || rect->top >= rect->bottom)
+            return Fail(D3DERR_INVALIDCALL, call, "rectangle outside level %u", level);
+        if (info.compressed && ((rect->left | rect->top) & 3))
+            return Fail(D3DERR_INVALIDCALL, call, "compressed rectangles start on 4 x 4 blocks");
+        const UINT unitX = info.compressed ? UINT(rect->left) / 4 : UINT(rect->left);
+        const UINT row = info.compressed ? UINT(rect->top) / 4 : UINT(rect->top);
+        offset = size_t(row) * pitch + size_t(unitX) * info.bytesPerUnit;
+    }
+    l.locked = true;
+    locked->Pitch = INT(pitch);
+    locked->pBits = l.memory.data() + offset;
+    return D3D_OK;
+}
+
+HRESULT Texture::UnlockRect(UINT level) {
+    const char* call = "IDirect3DTexture9::UnlockRect";
+    if (level >= levels.size() || !levels[level].locked)
+        return Fail(D3DERR_INVALIDCALL, call, "level %u is not locked", level);
+    levels[level].locked = false;
+    if (uploaded && pool != D3DPOOL_SYSTEMMEM) {
+        device->MakeCurrent();
+        glBindTexture(GL_TEXTURE_2D, name);
+        Upload(level, levels[level].memory.data());
+        if ((usage & D3DUSAGE_AUTOGENMIPMAP) && level == 0)
+            glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    return D3D_OK;
+}
+
+void Texture::Upload(UINT level, const uint8_t* data) {
+    const Level& l = levels[level];
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (!info.compressed) {
+        glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(info.internalFormat), GLsizei(l.width),
+                     GLsizei(l.height), 0, info.uploadFormat, info.uploadType, data);
+    } else if (device->limits().s3tc) {
+        glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), info.internalFormat, GLsizei(l.width),
+                               GLsizei(l.height), 0,
+                               GLsizei(RowPitch(info, l.width) * RowCount(info, l.height)), data);
+    } else {
+        std::vector<uint8_t> rgba(size_t(l.width) * l.height * 4);
+        DecompressBlocks(format, data, l.width, l.height, rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(l.width), GLsizei(l.height), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+}
+
+GLuint Texture::Name() {
+    if (pool == D3DPOOL_SYSTEMMEM || pool == D3DPOOL_SCRATCH)
+        return 0;
+    if (uploaded)
+        return name;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, autoGen ? 1000 : GLint(levels.size() - 1));
+    int64_t bytes = 0;
+    for (UINT k = 0; k < levels.size(); ++k) {
+        Upload(k, levels[k].memory.empty() ? nullptr : levels[k].memory.data());
+        bytes += int64_t(levels[k].memory.size());
+        if (autoGen)
+            break;
+    }
+    if (autoGen)
+        glGenerateMipmap(GL_TEXTURE_2D);
+    device->CountTextureBytes(bytes);
+    uploaded = true;
+    return name;
+}
+
+void Texture::Evict() {
+    if (!uploaded)
+        return;
+    glDeleteTextures(1, &name);
+    int64_t bytes = 0;
+    for (const Level& l : levels)
+        bytes += int64_t(l.memory.size());
+    device->CountTextureBytes(-bytes);
+    name = 0;
+    uploaded = false;
+}
+
+HRESULT Texture::CopyFrom(const Texture& source) {
+    if (source.format != format || source.levels.size() < levels.size() ||
+        source.levels[0].width != levels[0].width || source.levels[0].height != levels[0].height)
+        return Fail(D3DERR_INVALIDCALL, "IDirect3DDevice9::UpdateTexture",
+                    "the textures differ in format or size");
+    for (size_t k = 0; k < levels.size(); ++k)
+        levels[k].memory = source.levels[k].memory;
+    device->MakeCurrent();
+    Evict();
+    Name();
+    return D3D_OK;
+}
+
+// ---- Surface ----
+
+Surface::Surface(Device* owner, Kind k, UINT w, UINT h, D3DFORMAT f, D3DPOOL p, Texture* t, UINT l)
+    : Resource(owner), kind(k), width(w), height(h), format(f), pool(p), texture(t), level(l) {
+    if (texture)
+        texture->AddRef();
+    if (kind == Kind::OffscreenPlain) {
+        FormatInfo info;
+        LookUpFormat(format, &info);
+        memory.resize(size_t(RowPitch(info, width)) * RowCount(info, height));
+    }
+}
+
+Surface::~Surface() {
+    if (texture)
+        texture->Release();
+}
+
+HRESULT Surface::GetDesc(D3DSURFACE_DESC* d) {
+    if (!d)
+        return D3DERR_INVALIDCALL;
+    const DWORD u = kind == Kind::BackBuffer ? D3DUSAGE_RENDERTARGET : texture ? texture->usage : 0;
+    *d = {format, D3DRTYPE_SURFACE, u, pool, D3DMULTISAMPLE_NONE, 0, width, height};
+    return D3D_OK;
+}
+
+HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    const char* call = "IDirect3DSurface9::LockRect";
+    if (kind == Kind::TextureLevel)
+        return texture->LockRect(level, locked, rect, flags);
+    if (kind == Kind::BackBuffer)
+        return Fail(D3DERR_INVALIDCALL, call,
+                    "the back buffer is not lockable; use GetRenderTargetData");
+    if (!locked || this->locked)
+        return Fail(D3DERR_INVALIDCALL, call, "null pointer or already locked");
+    FormatInfo info;
+    LookUpFormat(format, &info);
+    size_t offset = 0;
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->right > LONG(width) ||
+            rect->bottom > LONG(height))
+            return Fail(D3DERR_INVALIDCALL, call, "rectangle outside the surface");
+        offset = size_t(rect->top) * RowPitch(info, width) + size_t(rect->left) * info.bytesPerUnit;
+    }
+    this->locked = true;
+    locked->Pitch = INT(RowPitch(info, width));
+    locked->pBits = memory.data() + offset;
+    return D3D_OK;
+}
+
+HRESULT Surface::UnlockRect() {
+    if (kind == Kind::TextureLevel)
+        return texture->UnlockRect(level);
+    if (!locked)
+        return Fail(D3DERR_INVALIDCALL, "IDirect3DSurface9::UnlockRect",
+                    "the surface is not locked");
+    locked = false;
+    return D3D_OK;
+}
+
+// ---- Vertex declarations ----
+
+VertexDeclaration::VertexDeclaration(Device* owner, std::vector<D3DVERTEXELEMENT9> e, DWORD f,
+                                     bool owned)
+    : elements(std::move(e)), fvf(f), device(owner), ownedByDevice(owned) {
+    if (!ownedByDevice)
+        device->AddRef();
+}
+
+VertexDeclaration::~VertexDeclaration() {
+    if (ownedByDevice)
+        return;
+    device->Forget(this);
+    device->Release();
+}
+
+HRESULT VertexDeclaration::GetDevice(IDirect3DDevice9** out) {
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    *out = AddRefed(static_cast<IDirect3DDevice9*>(device));
+    return D3D_OK;
+}
+
+HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count) {
+    if (!count)
+        return D3DERR_INVALIDCALL;
+    *count = UINT(elements.size() + 1);
+    if (out) {
+        std::copy(elements.begin(), elements.end(), out);
+        out[elements.size()] = D3DVERTEXELEMENT9 D3DDECL_END();
+    }
+    return D3D_OK;
+}
+
+const D3DVERTEXELEMENT9* VertexDeclaration::Find(uint32_t usage, uint32_t usageIndex) const {
+    for (const D3DVERTEXELEMENT9& e : elements)
+        if (e.Usage == usage && e.UsageIndex == usageIndex)
+            return &e;
+    return nullptr;
+}
+
+bool ElementsFromFvf(DWORD fvf, std::vector<D3DVERTEXELEMENT9>* out, UINT* stride) {
+    out->clear();
+    WORD offset = 0;
+    auto add = [&](BYTE type, BYTE usage, BYTE index, WORD size) {
+        out->push_back({0, offset, type, D3DDECLMETHOD_DEFAULT, usage, index});
+        offset = WORD(offset + size);
+    };
+    switch (fvf & D3DFVF_POSITION_MASK) {
+    case D3DFVF_XYZ:
+        add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12);
+        break;
+    case D3DFVF_XYZRHW:
+        add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0, 16);
+        break;
+    case D3DFVF_XYZW:
+        add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0, 16);
+        break;
+    default:
+        return false; // blended positions are not drawn by this layer
+    }
+    if (fvf & D3DFVF_NORMAL)
+        add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0, 12);
+    if (fvf & D3DFVF_PSIZE)
+        add(D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_PSIZE, 0, 4);
+    if (fvf & D3DFVF_DIFFUSE)
+        add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0, 4);
+    if (fvf & D3DFVF_SPECULAR)
+        add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1, 4);
+    const UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    if (sets > 8)
+        return false;
+    for (UINT i = 0; i < sets; ++i) {
+        switch ((fvf >> (16 + 2 * i)) & 3) {
+        case D3DFVF_TEXTUREFORMAT2:
+            add(D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, BYTE(i), 8);
+            break;
+        case D3DFVF_TEXTUREFORMAT1:
+            add(D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_TEXCOORD, BYTE(i), 4);
+            break;
+        case D3DFVF_TEXTUREFORMAT3:
+            add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, BYTE(i), 12);
+            break;
+        default:
+            add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_TEXCOORD, BYTE(i), 16);
+            break;
+        }
+    }
+    *stride = offset;
+    return true;
+}
+
+// ---- Shaders ----
+
+template <class I>
+Shader<I>::Shader(Device* owner, const uint32_t* t, TranslatedShader tr)
+    : tokens(t, t + tr.tokenCount), translated(std::move(tr)), id(owner->NextShaderId()),
+      device(owner) {
+    device->AddRef();
+}
+
+template <class I>
+Shader<I>::~Shader() {
+    device->Forget(this);
+    device->MakeCurrent();
+    if (glShader)
+        glDeleteShader(glShader);
+    device->Release();
+}
+
+template <class I>
+HRESULT Shader<I>::GetDevice(IDirect3DDevice9** out) {
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    *out = AddRefed(static_cast<IDirect3DDevice9*>(device));
+    return D3D_OK;
+}
+
+template <class I>
+HRESULT Shader<I>::GetFunction(void* data, UINT* size) {
+    if (!size)
+        return D3DERR_INVALIDCALL;
+    const UINT bytes = UINT(tokens.size() * 4);
+    if (data) {
+        if (*size < bytes)
+            return D3DERR_INVALIDCALL;
+        std::memcpy(data, tokens.data(), bytes);
+    }
+    *size = bytes;
+    return D3D_OK;
+}
+
+template class Shader<IDirect3DVertexShader9>;
+template class Shader<IDirect3DPixelShader9>;
+
+} // namespace d3d9gl

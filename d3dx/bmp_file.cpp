@@ -85,8 +85,7 @@ bool ReadDibAt(const uint8_t* data, size_t size, size_t pixelOffset, Picture* ou
     size_t start = pixelOffset ? pixelOffset : in.Offset();
     if (start > size)
         return Fail(error, "pixel data offset lies past the end");
-    // The last row needs no padding behind it.
-    size_t needed = stride * size_t(rows - 1) + rowBytes;
+    size_t needed = stride * size_t(rows);
     if (size - start < needed)
         return Fail(error, "truncated pixel data (" + std::to_string(needed) + " bytes needed, " +
                                std::to_string(size - start) + " left)");

@@ -1,0 +1,3 @@
+// Placeholder shader source until the scene brings its own.
+// Second line.
+float4 main() : COLOR { return 0; }

@@ -87,11 +87,10 @@ std::vector<std::string> SplitWindowsCommandLine(const std::string& text) {
                 if (backslashes % 2) {
                     argument += '"';
                 } else if (quoted && pos + 1 < text.size() && text[pos + 1] == '"') {
-                    // "" inside quotes: a literal quote, and the quotes end
-                    // (the rule of the msvcrt our programs use on Windows).
+                    // "" inside quotes: a literal quote, still inside (the rule
+                    // of msvcrt.dll, which our Windows programs use).
                     argument += '"';
                     ++pos;
-                    quoted = false;
                 } else {
                     quoted = !quoted;
                 }

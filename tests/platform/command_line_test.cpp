@@ -54,7 +54,7 @@ TEST(CommandLine, SplitsLikeTheWindowsRuntime) {
         {"p a\\\\\\\"b c d", {"p", "a\\\"b", "c", "d"}},
         {"p a\\\\\\\\\"b c\" d e", {"p", "a\\\\b c", "d", "e"}},
         {"p \"open", {"p", "open"}},
-        {"p a\"b\"\" c d", {"p", "ab\"", "c", "d"}}, // "" inside quotes, msvcrt's rule
+        {"p a\"b\"\" c d", {"p", "ab\" c d"}}, // "" inside quotes, msvcrt's rule
     };
     for (const SplitCase& c : cases)
         EXPECT_EQ(SplitWindowsCommandLine(c.line), c.arguments) << c.line;

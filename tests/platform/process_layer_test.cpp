@@ -105,6 +105,10 @@ TEST_F(Libraries, ExecutableHandle) {
     char file[PATH_MAX];
     DWORD length = GetModuleFileNameA(self, file, sizeof file);
     EXPECT_EQ(std::string(file, length), Beside("platform_layer_test"));
+    char small[5];
+    EXPECT_EQ(GetModuleFileNameA(self, small, sizeof small), DWORD(sizeof small));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(std::string(small), std::string(file, 4)) << "cut and terminated";
     EXPECT_FALSE(FreeLibrary(self));
     char directory[PATH_MAX];
     UINT size = GetSystemDirectoryA(directory, sizeof directory);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/d3d9/log.h"
 
 namespace d3d9gl {
@@ -12,7 +14,12 @@ namespace d3d9gl {
 bool Adapter::Open() {
     if (xDisplay)
         return true;
-    xDisplay = XOpenDisplay(nullptr);
+    // A busy server now and then refuses a connection; try again for a second.
+    for (int attempt = 0; attempt < 50 && !xDisplay; ++attempt) {
+        xDisplay = XOpenDisplay(nullptr);
+        if (!xDisplay)
+            usleep(20000);
+    }
     if (!xDisplay) {
         Fail(0, "Direct3DCreate9", "cannot open X display \"%s\"",
              getenv("DISPLAY") ? getenv("DISPLAY") : "");

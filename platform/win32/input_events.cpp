@@ -148,6 +148,14 @@ void HandleXEvent(XEvent& event) {
     case Expose:
         record->needsPaint = true;
         break;
+    case FocusIn:
+        if (event.xfocus.detail != NotifyPointer)
+            SendMessageA(HwndOf(id), WM_SETFOCUS, 0, 0);
+        break;
+    case FocusOut:
+        if (event.xfocus.detail != NotifyPointer)
+            SendMessageA(HwndOf(id), WM_KILLFOCUS, 0, 0);
+        break;
     case MapNotify:
         GrabIfWanted(*record);
         break;

@@ -35,7 +35,7 @@ namespace {
 HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR directory, int) {
     auto result = [](intptr_t code) { return reinterpret_cast<HINSTANCE>(code); };
     if (verb && std::strcmp(verb, "open") != 0) {
-        LayerReport("ShellExecuteA", "verb \"%s\" is not offered\n", verb);
+        LayerReport("ShellExecuteA", "verb \"%s\" is not offered", verb);
         return result(SE_ERR_NOASSOC);
     }
     if (!file || !*file)

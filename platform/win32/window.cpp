@@ -77,10 +77,8 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
     entry.instance = windowClass->hInstance;
     entry.cursor = windowClass->hCursor;
     entry.background = windowClass->hbrBackground;
-    if (!AddClass(entry)) {
-        LayerReport("RegisterClassA", "class \"%s\" already exists\n", windowClass->lpszClassName);
-        return 0;
-    }
+    if (!AddClass(entry))
+        return 0; // already registered: the system fails quietly too
     static ATOM next = 0xC000;
     return next++;
 }
@@ -89,7 +87,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      int width, int height, HWND parent, HMENU, HINSTANCE instance, LPVOID param) {
     const WindowClass* windowClass = FindClass(className);
     if (!windowClass) {
-        LayerReport("CreateWindowExA", "class \"%s\" is not registered\n",
+        LayerReport("CreateWindowExA", "class \"%s\" is not registered",
                     className ? className : "(null)");
         return nullptr;
     }
@@ -390,6 +388,27 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
     if (trap.Finish() || !ok)
         return FALSE;
     *rect = {0, 0, attributes.width, attributes.height};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, LPRECT rect) {
+    Display* display = XDisplay();
+    if (!display || !window || !rect)
+        return FALSE;
+    XWindowAttributes attributes = {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XErrorTrap trap(display);
+    Status ok = XGetWindowAttributes(display, XWindowOf(window), &attributes);
+    if (ok)
+        XTranslateCoordinates(display, XWindowOf(window), DefaultRootWindow(display), 0, 0, &x, &y,
+                              &child);
+    if (trap.Finish() || !ok)
+        return FALSE;
+    *rect = {x, y, x + attributes.width, y + attributes.height};
+    WindowRecord* record = FindRecord(window);
+    if (record && HasCaption(record->style))
+        AdjustWindowRect(rect, record->style, FALSE);
     return TRUE;
 }
 

@@ -253,6 +253,9 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 // The client rectangle of any window: (0, 0) to its size.
 BOOL GetClientRect(HWND window, LPRECT rect);
 
+// The window rectangle of any window in screen coordinates.
+BOOL GetWindowRect(HWND window, LPRECT rect);
+
 // Enlarges a client rectangle to the window rectangle for a style.
 BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu);
 

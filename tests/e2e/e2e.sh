@@ -1,0 +1,307 @@
+#!/usr/bin/env bash
+# One end-to-end case of the saver shell on a real display, driven with
+# synthetic input (XTest through xdotool) and checked from the outside: exit
+# status, windows by title, screenshots.
+#
+#   e2e.sh CASE PROGRAM HOST RUNNER PREVIEW_BMP
+#
+# PROGRAM is the saver (the probe: the real entry and shell with a device that
+# draws nothing), HOST the e2e_host helper, RUNNER "wine" for the Windows
+# build or empty, PREVIEW_BMP the preview picture the program carries.
+# Without DISPLAY the script starts its own virtual display (and Wine prefix).
+set -u
+case_name=$1 program=$2 host=$3 runner=${4:-} preview_bmp=${5:-}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    [ -n "${own_session:-}" ] && halvane_stop_session
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL [$case_name]: $*" >&2
+    for f in "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+    exit 1
+}
+
+source "$here/../../tools/xvfb-session.sh"
+if [ -z "${DISPLAY:-}" ]; then
+    own_session=1
+    halvane_start_xvfb
+fi
+if [ -n "$runner" ] && [ -z "${WINEPREFIX:-}" ]; then
+    own_session=1
+    halvane_start_wine
+fi
+export HALVANE_REGISTRY_FILE=$work/registry
+export HALVANE_PROBE_FRAMES=$work/frames
+slow=1
+[ -n "$runner" ] && slow=4 # a Wine process takes seconds to start
+
+run() { if [ -n "$runner" ]; then "$runner" "$@"; else "$@"; fi; }
+
+# start NAME ARGS...: the program in the background; its pid in $started.
+start() {
+    local name=$1
+    shift
+    run "$program" "$@" >"$work/$name.out" 2>&1 &
+    started=$!
+    pids+=("$started")
+}
+
+# finishes PID SECONDS: true when the process ended in time with status 0.
+finishes() {
+    local pid=$1 limit=$(($2 * 10)) i status
+    for ((i = 0; i < limit; i++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            status=$?
+            [ "$status" -eq 0 ] || fail "pid $pid ended with status $status"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+alive_after() { sleep "$2"; kill -0 "$1" 2>/dev/null; }
+
+# window_named TITLE SECONDS: the id of a window with exactly this title.
+window_named() {
+    local i limit=$(($2 * 10)) id
+    for ((i = 0; i < limit; i++)); do
+        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+setting() { run "$host" set "$1" "$2" >/dev/null 2>&1 || fail "cannot write setting $1"; }
+
+# host_window W H MS: starts a host window; its handle in $host_handle.
+host_window() {
+    run "$host" host "$1" "$2" "$3" >"$work/host.out" 2>&1 &
+    host_pid=$!
+    pids+=("$host_pid")
+    local i
+    for ((i = 0; i < 100 * slow; i++)); do
+        host_handle=$(head -n 1 "$work/host.out" 2>/dev/null | tr -d '\r')
+        [[ "$host_handle" =~ ^[0-9]+$ ]] && return 0
+        sleep 0.1
+    done
+    fail "the host window did not appear"
+}
+
+screenshot() { xwd -root -silent | convert xwd:- "$work/shot.png"; }
+
+# picture_matches X Y W H: the screen area, scaled to the picture's size,
+# looks like the preview picture (root-mean-square difference below 8%).
+picture_matches() {
+    local difference
+    convert "$work/shot.png" -crop "$3x$4+$1+$2" +repage -resize '152x112!' "$work/area.png"
+    difference=$(compare -metric RMSE "$work/area.png" "$preview_bmp" null: 2>&1 |
+        sed -n 's/.*(\(.*\)).*/\1/p')
+    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.08) }' || {
+        cp "$work/shot.png" "/tmp/halvane-e2e-$case_name.png"
+        fail "area $3x$4+$1+$2 differs from the preview picture by '$difference' (screenshot kept in /tmp/halvane-e2e-$case_name.png)"
+    }
+    echo "area $3x$4+$1+$2 matches the preview picture (RMSE $difference)"
+}
+
+area_is_black() {
+    local mean
+    mean=$(convert "$work/shot.png" -crop "$3x$4+$1+$2" +repage -format '%[fx:mean]' info:)
+    awk -v m="$mean" 'BEGIN { exit !(m < 0.01) }'
+}
+
+frames() { cat "$work/frames" 2>/dev/null || echo 0; }
+
+# A full-screen run of the probe, ready for input: pointer parked first.
+start_saver() {
+    xdotool mousemove 700 500
+    start saver /s
+    saver_pid=$started
+    window_named Halvane $((10 * slow)) >/dev/null || fail "no saver window titled Halvane"
+    sleep 1
+}
+
+case $case_name in
+preview)
+    host_window 400 300 $((6000 * slow))
+    start preview /p "$host_handle"
+    window_named "Halvane Preview" $((10 * slow)) >/dev/null || fail "no preview window"
+    sleep 1
+    screenshot
+    picture_matches 100 100 400 300
+    # The host takes its window away: the preview ends with it.
+    finishes "$started" $((15 * slow)) || fail "the preview outlived its host window"
+    ;;
+preview_narrow)
+    # The other forms of the switch, and a host smaller than the picture.
+    host_window 90 60 $((5000 * slow))
+    start preview /p:"$host_handle"
+    window_named "Halvane Preview" $((10 * slow)) >/dev/null || fail "no preview window"
+    sleep 1
+    screenshot
+    picture_matches 100 100 90 60
+    finishes "$started" $((15 * slow)) || fail "the preview outlived its host window"
+    ;;
+bad_preview_host)
+    # A preview number that is no window: "Initialization failed..." in a box.
+    start preview /p 4000000000
+    box=$(window_named Halvane $((10 * slow))) || fail "no message box"
+    screenshot
+    cp "$work/shot.png" "/tmp/halvane-e2e-message-box.png"
+    alive_after "$started" 0.5 || fail "the program ended before the box was answered"
+    xdotool key --window "$box" Return 2>/dev/null || xdotool key Return
+    finishes "$started" $((5 * slow)) || fail "Enter did not answer the box"
+    ;;
+test_mode)
+    start test /t
+    finishes "$started" $((5 * slow)) || fail "/t did not end by itself"
+    ;;
+password)
+    start password -a
+    finishes "$started" $((5 * slow)) || fail "/a did not end at once"
+    grep -q . "$work/password.out" && fail "/a wrote something"
+    ;;
+saver_key)
+    start_saver
+    [ "$(frames)" -gt 0 ] || fail "no frame was started"
+    xdotool key x
+    finishes "$saver_pid" $((5 * slow)) || fail "a key did not end the saver"
+    window_named Halvane 1 >/dev/null && fail "the saver window is still there"
+    true
+    ;;
+saver_mouse)
+    setting ExitOnMouse 1
+    start_saver
+    # Parked at (700, 500) when the window came: the first message counts.
+    for x in 710 720 730 740; do
+        xdotool mousemove "$x" 500
+        sleep 0.2
+    done
+    xdotool mousemove 740 500 # a repeat does not count
+    xdotool click 1
+    alive_after "$saver_pid" 1 || fail "the saver ended before the sixth distinct position"
+    xdotool mousemove 750 500
+    finishes "$saver_pid" $((5 * slow)) || fail "the sixth distinct position did not end the saver"
+    ;;
+saver_mouse_off)
+    setting ExitOnMouse 0
+    start_saver
+    for x in 710 720 730 740 750 760 770 780; do
+        xdotool mousemove "$x" 510
+        sleep 0.1
+    done
+    xdotool click 1 click 3
+    alive_after "$saver_pid" 1 || fail "mouse input ended the saver with ExitOnMouse off"
+    xdotool key space
+    finishes "$saver_pid" $((5 * slow)) || fail "a key did not end the saver"
+    ;;
+saver_system_keys)
+    start_saver
+    xdotool key alt+x F10 alt+F4
+    alive_after "$saver_pid" 1 || fail "a system key ended the saver"
+    xdotool key Escape
+    finishes "$saver_pid" $((5 * slow)) || fail "Escape did not end the saver"
+    ;;
+second_start)
+    start_saver
+    for switch in /c /p /s; do
+        start second $switch 1234
+        finishes "$started" $((5 * slow)) || fail "a second start ($switch) did not hand over and end"
+    done
+    alive_after "$saver_pid" 0.5 || fail "the first saver ended"
+    xdotool key q
+    finishes "$saver_pid" $((5 * slow)) || fail "a key did not end the saver"
+    ;;
+config_activates)
+    run "$host" titled "Halvane v1.0" $((8000 * slow)) >"$work/dialog.out" 2>&1 &
+    pids+=($!)
+    window_named "Halvane v1.0" $((10 * slow)) >/dev/null || fail "no stand-in dialog"
+    for switch in /c -t; do
+        start second "$switch"
+        finishes "$started" $((5 * slow)) || fail "$switch beside the open dialog did not end"
+    done
+    sleep 0.5
+    grep -q activated "$work/dialog.out" || fail "the open dialog was not brought to the front"
+    ;;
+suspend)
+    # logind's PrepareForSleep on a private system bus.
+    command -v dbus-daemon >/dev/null || { echo "no dbus-daemon: skipped"; exit 0; }
+    cat >"$work/bus.conf" <<EOF
+<busconfig><type>system</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>
+EOF
+    dbus-daemon --config-file="$work/bus.conf" --nofork >"$work/bus.out" 2>&1 &
+    pids+=($!)
+    sleep 0.5
+    export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/bus
+    start_saver
+    dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --type=signal /org/freedesktop/login1 \
+        org.freedesktop.login1.Manager.PrepareForSleep boolean:false
+    alive_after "$saver_pid" 1 || fail "waking up ended the saver"
+    dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --type=signal /org/freedesktop/login1 \
+        org.freedesktop.login1.Manager.PrepareForSleep boolean:true
+    finishes "$saver_pid" 5 || fail "the suspend notice did not end the saver"
+    ;;
+hack_window)
+    # Under the X screensaver daemon: drawn into the window it hands over.
+    host_window 320 240 10000
+    XSCREENSAVER_WINDOW=$host_handle run "$program" >"$work/hack.out" 2>&1 &
+    hack_pid=$!
+    pids+=("$hack_pid")
+    id=$(window_named Halvane 10) || fail "no saver window"
+    geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    [ "$geometry" = "320x240" ] || fail "the saver window is $geometry, not the host's 320x240"
+    xwininfo -id "$id" -tree | grep -q "Parent window id: $(printf '0x%x' "$host_handle")" ||
+        fail "the saver window is not inside the host window"
+    kill "$hack_pid"
+    ;;
+directx_prompt)
+    # No Direct3D library: the prompt; No ends the run, Yes opens the page first.
+    mkdir "$work/bin"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" > %s/opened\n' "$work" >"$work/bin/xdg-open"
+    chmod +x "$work/bin/xdg-open"
+    export PATH=$work/bin:$PATH HALVANE_PROBE_NO_D3D=1
+    for answer in n Return; do
+        start prompt /s
+        box=$(window_named "Halvane Error" $((10 * slow))) || fail "no DirectX prompt"
+        [ "$answer" = n ] && { screenshot; cp "$work/shot.png" /tmp/halvane-e2e-directx-prompt.png; }
+        xdotool key "$answer"
+        finishes "$started" $((5 * slow)) || fail "answering $answer did not end the program"
+        window_named Halvane 1 >/dev/null && fail "a saver window was made without Direct3D"
+        if [ "$answer" = n ]; then
+            [ -e "$work/opened" ] && fail "No opened the download page"
+        else
+            sleep 0.5
+            grep -qx "https://docs.mesa3d.org/download.html" "$work/opened" ||
+                fail "Yes did not open the download page: $(cat "$work/opened" 2>/dev/null)"
+        fi
+    done
+    ;;
+help)
+    out=$(run "$program" --help) || fail "--help failed"
+    for word in /s /c /p /t /a -window-id -root; do
+        grep -q -- "$word" <<<"$out" || fail "--help does not mention $word"
+    done
+    ;;
+no_display)
+    # Without a display the box goes to standard error with its default answer.
+    DISPLAY= run "$program" /p 1234 >"$work/nodisplay.out" 2>&1
+    status=$?
+    [ $status -eq 0 ] || fail "ended with $status"
+    grep -q "Halvane: Initialization failed..." "$work/nodisplay.out" || fail "no message on stderr"
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+echo "ok [$case_name]"

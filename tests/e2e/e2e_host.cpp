@@ -1,0 +1,87 @@
+// Helper of the end-to-end tests, the same program on both platforms: it
+// plays the screensaver host's part (a preview window to draw into, a window
+// with a given title standing in for an open dialog) and writes settings.
+//
+//   e2e_host host W H MS        a W x H window at (100, 100); prints its
+//                               handle, keeps it MS ms, destroys it, ends
+//   e2e_host titled TITLE MS    a window titled TITLE; prints its handle and
+//                               "activated" once another program brings it
+//                               to the front
+//   e2e_host set NAME VALUE     WriteSettingInt("Settings", NAME, VALUE)
+#include <windows.h>
+
+#include "shell/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool activated = false;
+
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETFOCUS || (message == WM_ACTIVATE && LOWORD(wParam) != 0)) {
+        if (!activated)
+            std::printf("activated\n");
+        std::fflush(stdout);
+        activated = true;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND MakeWindow(const char* title, int width, int height) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = HostProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = "HalvaneE2EHost";
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(0, "HalvaneE2EHost", title, WS_POPUP | WS_VISIBLE, 100, 100, width,
+                           height, nullptr, nullptr, windowClass.hInstance, nullptr);
+}
+
+void Pump(DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < milliseconds) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        Sleep(10);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "host") == 0) {
+        HWND window = MakeWindow("Halvane E2E host", std::atoi(argv[2]), std::atoi(argv[3]));
+        if (!window)
+            return 1;
+        std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+        std::fflush(stdout);
+        Pump(static_cast<DWORD>(std::atoi(argv[4])));
+        DestroyWindow(window);
+        Pump(200);
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "titled") == 0) {
+        HWND window = MakeWindow(argv[2], 200, 100);
+        if (!window)
+            return 1;
+        std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+        std::fflush(stdout);
+        Pump(static_cast<DWORD>(std::atoi(argv[3])));
+        DestroyWindow(window);
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "set") == 0) {
+        WriteSettingInt("Settings", argv[2], std::atoi(argv[3]));
+        return 0;
+    }
+    std::fprintf(stderr, "usage: e2e_host host W H MS | titled TITLE MS | set NAME VALUE\n");
+    return 2;
+}

@@ -299,6 +299,19 @@ TEST_F(SceneAssets, JpegPicturesAreBaselineAtTheirSizes) {
     }
 }
 
+// The decoder is the platform's own on Windows: a cut file must fail there too,
+// not come back as a picture with a grey bottom.
+TEST_F(SceneAssets, CutJpegFilesAreRefused) {
+    Blob blob = Need(235, RT_RCDATA);
+    for (size_t length : {size_t(0), size_t(3), size_t(200), blob.size / 2}) {
+        std::vector<uint8_t> cut(blob.data, blob.data + length);
+        Picture picture;
+        std::string error;
+        EXPECT_FALSE(ReadJpeg(cut.data(), cut.size(), &picture, &error)) << "cut to " << length;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 TEST_F(SceneAssets, DdsTexturesCarryTheirFlagsAndLevels) {
     const uint32_t base = dds::kCaps | dds::kHeight | dds::kWidth | dds::kPixelFormat;
     struct Case {

@@ -94,10 +94,11 @@ double MarsColours::PolarIce(Vec3 p, double& layers) const {
         ice = SmoothStep(79.5, 81.5, lat + ragged);
         // Spiral troughs cut through the cap and show its dusty layers.
         double lon = std::atan2(-p.x, p.z);
-        double spiral = std::sin(2 * lon + (90 - lat) * 0.9 + 0.8 * ice_.Fractal(p * 4, 3));
+        double spiral = std::sin(3 * lon + (90 - lat) * 1.1 + 2.2 * ice_.Fractal(p * 5, 4));
         double colatitude = 90 - lat;
-        double trough = SmoothStep(0.78, 0.95, spiral) * SmoothStep(9.5, 8.0, colatitude) *
-                        SmoothStep(0.8, 2.0, colatitude);
+        double trough = SmoothStep(0.86, 0.97, spiral) *
+                        SmoothStep(-0.2, 0.3, ice_.Fractal(p * 11, 3)) *
+                        SmoothStep(9.5, 8.0, colatitude) * SmoothStep(0.8, 2.0, colatitude);
         layers = std::max(trough * 0.9, (1 - ice) * SmoothStep(74, 79, lat) * 0.6);
         ice *= 1 - trough * 0.75;
         // Frost left in hollows just outside the cap.

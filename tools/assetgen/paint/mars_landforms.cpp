@@ -13,7 +13,7 @@ struct VolcanoRow {
 // One giant with a basal scarp, three in a row on the rise, a broad low one to
 // the north, a smaller rise with its own, and a few small domes.
 const VolcanoRow kVolcanoes[] = {
-    {-134.0, 18.4, 5.2, 20.0, 0.14, 5.0}, // the giant
+    {-134.0, 18.4, 5.2, 20.0, 0.12, 2.5}, // the giant
     {-104.4, 11.8, 2.7, 13.0, 0.12, 0.0}, {-112.8, 0.8, 2.5, 11.0, 0.15, 0.0},
     {-121.1, -8.3, 3.0, 12.0, 0.22, 0.0}, {-110.6, 40.5, 9.5, 4.5, 0.06, 0.0},
     {146.9, 24.8, 2.6, 9.0, 0.08, 0.0},   {150.2, 32.1, 1.2, 4.0, 0.12, 0.0},
@@ -54,8 +54,6 @@ const TroughRow kTroughs[] = {
      7.5,
      false},
     {{{-80, -4.0, 1.20}, {-73, -4.6, 1.95}, {-66, -5.6, 1.50}}, 7.0, false},
-    {{{-93, -4.2, 0.45}, {-85, -4.0, 0.52}, {-79, -4.2, 0.45}}, 5.0, false},
-    {{{-78.5, -0.8, 0.68}, {-74.5, -0.9, 0.83}}, 5.0, false},
     {{{-52, -8.0, 0.90}, {-47, -7.3, 1.05}}, 4.5, false},
     // Outflow channels running north into the plains.
     {{{-38, -6, 1.8}, {-40, 3, 2.0}, {-45, 12, 2.2}, {-49, 20, 2.4}, {-50, 27, 2.0}}, 0.6, true},
@@ -192,7 +190,7 @@ double MarsLandforms::Volcanoes(Vec3 p, double& volcanic, double& caldera) const
             double ca = a / v.radius - ox, cb = b / v.radius - oy;
             double dc = std::sqrt(ca * ca + cb * cb) / rc;
             double pit = 1 - SmoothStep(0.85, 1.0, dc);
-            h -= pit * v.heightKm * 0.09 * (k == 0 ? 1 : 0.7);
+            h -= pit * v.heightKm * 0.06 * (k == 0 ? 1 : 0.7);
             caldera = std::max(caldera, pit);
         }
     }

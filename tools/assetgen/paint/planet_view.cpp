@@ -139,8 +139,8 @@ Image RenderPlanetView(const PlanetMaps& planet, const Image& sky, int width, in
 
 Image PaintDialogPicture(const PlanetMaps& planet, const Image& sky) {
     PlanetCamera cam;
-    cam.distance = 2.6;
-    cam.offsetX = 0.12;
+    cam.distance = 3.1;
+    cam.offsetX = 0.1;
     return RenderPlanet(planet, sky, 240, 190, cam);
 }
 

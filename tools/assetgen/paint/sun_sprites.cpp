@@ -84,10 +84,10 @@ Image PaintLongRays() {
 }
 
 Image PaintBroadRays() {
-    RaySet rays = MakeRays(362, 10, 0.25, 0.55, 0.85, 0.07);
+    RaySet rays = MakeRays(362, 10, 0.25, 0.6, 0.88, 0.085);
     return PaintSprite(256, [&](double x, double y) {
         double r = std::sqrt(x * x + y * y);
-        double v = 0.75 * RayLight(rays, x, y, 2.2) + 0.45 * std::exp(-r * r / (0.16 * 0.16));
+        double v = 0.7 * RayLight(rays, x, y, 1.6) + 0.3 * std::exp(-r * r / (0.12 * 0.12));
         v = std::min(1.0, v) * EdgeFade(r);
         return SpriteSample{v, v, v, 1};
     });

@@ -1,0 +1,182 @@
+// The shipped meshes and pictures through our loaders, on the fake device:
+// counts and layouts of both spheres, and the textures the scene asks for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "d3dx/d3dx.h"
+#include "d3dx/dds_file.h"
+#include "tests/support/fake_direct3d.h"
+
+namespace {
+
+std::vector<uint8_t> ReadAsset(const std::string& name) {
+    std::ifstream in(std::string(HALVANE_ASSET_DIR) + "/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string s = bytes.str();
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+TEST(AssetMeshes, BothSpheresLoadWithTheirCountsLayoutAndAdjacency) {
+    struct Case {
+        const char* file;
+        float radius;
+        DWORD options;
+    } cases[] = {{"500.x", 100.0f, D3DXMESH_MANAGED}, {"501.x", 1.0f, D3DXMESH_SYSTEMMEM}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = ReadAsset(c.file);
+        ASSERT_FALSE(file.empty()) << c.file;
+        FakeDevice device;
+        LPD3DXMESH mesh = nullptr;
+        LPD3DXBUFFER adjacency = nullptr, materials = nullptr;
+        DWORD materialCount = 0;
+        ASSERT_EQ(D3DXLoadMeshFromXInMemory(file.data(), DWORD(file.size()), c.options, &device,
+                                            &adjacency, &materials, nullptr, &materialCount, &mesh),
+                  D3D_OK)
+            << c.file;
+        EXPECT_EQ(mesh->GetNumVertices(), 48384u);
+        EXPECT_EQ(mesh->GetNumFaces(), 16128u);
+        EXPECT_EQ(mesh->GetFVF(), DWORD(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1));
+        EXPECT_EQ(mesh->GetOptions(), c.options);
+        EXPECT_EQ(materialCount, 1u);
+        ASSERT_NE(materials, nullptr);
+        ASSERT_EQ(adjacency->GetBufferSize(), 16128u * 3 * 4);
+
+        const float* v = nullptr;
+        ASSERT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, (void**)&v), D3D_OK);
+        // First vertex: the north pole with (0, 0); last: the seam above the south pole.
+        EXPECT_NEAR(v[1], c.radius, c.radius * 1e-6f);
+        EXPECT_EQ(v[6], 0.0f);
+        EXPECT_EQ(v[7], 0.0f);
+        const float* last = v + 8 * (48384 - 1);
+        EXPECT_FLOAT_EQ(last[6], 1.0f);
+        EXPECT_FLOAT_EQ(last[7], 63.0f / 64.0f);
+        mesh->UnlockVertexBuffer();
+
+        // A closed sphere: every edge has a neighbour except, at most, the
+        // seam's, whose two sides are separate vertices.
+        const DWORD* faces = static_cast<const DWORD*>(adjacency->GetBufferPointer());
+        int open = 0;
+        for (size_t i = 0; i < 16128u * 3; ++i)
+            open += faces[i] == 0xFFFFFFFFu;
+        EXPECT_LE(open, 2 * 64) << c.file;
+
+        adjacency->Release();
+        materials->Release();
+        mesh->Release();
+        EXPECT_EQ(device.liveObjects, 0);
+    }
+}
+
+TEST(AssetMeshes, PlanetTangentsAreUnitPerpendicularAndContinuousAcrossTheSeam) {
+    // The planet's own steps: load in system memory, clone into the tangent
+    // layout, compute tangents with wrapping.
+    const D3DVERTEXELEMENT9 tangentVertex[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+        {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+        {0, 32, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
+        D3DDECL_END(),
+    };
+    std::vector<uint8_t> file = ReadAsset("501.x");
+    FakeDevice device;
+    LPD3DXMESH loaded = nullptr, clone = nullptr;
+    ASSERT_EQ(D3DXLoadMeshFromXInMemory(file.data(), DWORD(file.size()), D3DXMESH_SYSTEMMEM,
+                                        &device, nullptr, nullptr, nullptr, nullptr, &loaded),
+              D3D_OK);
+    ASSERT_EQ(loaded->CloneMesh(D3DXMESH_MANAGED, tangentVertex, &device, &clone), D3D_OK);
+    ASSERT_EQ(D3DXComputeTangent(clone, 0, 0, 0, TRUE, nullptr), D3D_OK);
+    const float* v = nullptr;
+    clone->LockVertexBuffer(D3DLOCK_READONLY, (void**)&v);
+    std::vector<const float*> seamStart, seamEnd; // u = 0 and u = 1, away from the poles
+    for (size_t i = 0; i < 48384; ++i) {
+        const float* p = v + 11 * i;
+        const float* t = p + 8;
+        EXPECT_NEAR(t[0] * t[0] + t[1] * t[1] + t[2] * t[2], 1.0f, 1e-5f);
+        EXPECT_NEAR(t[0] * p[3] + t[1] * p[4] + t[2] * p[5], 0.0f, 1e-5f);
+        if (p[7] > 0.0f && p[7] < 1.0f) {
+            // Along +u, which runs with the longitude, is (-cos, 0, -sin).
+            double phi = p[6] * 2 * M_PI;
+            EXPECT_GT(-std::cos(phi) * t[0] - std::sin(phi) * t[2], 0.999) << i;
+            if (p[6] == 0.0f)
+                seamStart.push_back(p);
+            if (p[6] == 1.0f)
+                seamEnd.push_back(p);
+        }
+    }
+    int matched = 0;
+    for (const float* a : seamStart) {
+        for (const float* b : seamEnd) {
+            if (std::fabs(a[1] - b[1]) > 1e-6f)
+                continue;
+            ++matched;
+            for (int c = 8; c < 11; ++c)
+                EXPECT_NEAR(a[c], b[c], 1e-5f);
+        }
+    }
+    EXPECT_GT(matched, 63 * 4);
+    clone->UnlockVertexBuffer();
+    loaded->Release();
+    clone->Release();
+}
+
+TEST(AssetTextures, PlanetAndSkyPicturesLoadAsTheScenesAskForThem) {
+    FakeDevice device;
+    struct Case {
+        const char* file;
+        UINT width, height, levels;
+        D3DFORMAT format;
+        DWORD filter, mipFilter;
+        UINT expectLevels;
+    } cases[] = {
+        {"410.dds", 4096, 2048, 0, D3DFMT_DXT5, D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, 13},
+        {"412.jpg", 4096, 2048, 0, D3DFMT_A8R8G8B8, D3DX_DEFAULT, D3DX_DEFAULT, 13},
+        {"400.dds", 2048, 2048, 1, D3DFMT_DXT5, D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, 1},
+        {"380.bmp", D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_A8R8G8B8, D3DX_DEFAULT,
+         D3DX_FILTER_TRIANGLE, 8},
+        {"361.jpg", D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_A8R8G8B8, D3DX_DEFAULT,
+         D3DX_FILTER_POINT, 10},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = ReadAsset(c.file);
+        ASSERT_FALSE(file.empty()) << c.file;
+        LPDIRECT3DTEXTURE9 texture = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(&device, file.data(), UINT(file.size()),
+                                                      c.width, c.height, c.levels, 0, c.format,
+                                                      D3DPOOL_MANAGED, c.filter, c.mipFilter, 0,
+                                                      nullptr, nullptr, &texture),
+                  D3D_OK)
+            << c.file;
+        FakeTexture* fake = static_cast<FakeTexture*>(texture);
+        ASSERT_EQ(fake->levels.size(), c.expectLevels) << c.file;
+        EXPECT_EQ(fake->levels[0]->desc.Format, c.format);
+        if (c.format == D3DFMT_A8R8G8B8) {
+            // Grey bitmaps and JPEG pictures are opaque.
+            const std::vector<uint8_t>& top = fake->levels[0]->bytes;
+            int translucent = 0;
+            for (size_t i = 3; i < top.size(); i += 4)
+                translucent += top[i] != 255;
+            EXPECT_EQ(translucent, 0) << c.file;
+        }
+        texture->Release();
+    }
+    // The colour map's blocks are the file's own, level for level.
+    std::vector<uint8_t> file = ReadAsset("410.dds");
+    Picture stored;
+    std::string error;
+    ASSERT_TRUE(ReadDds(file.data(), file.size(), &stored, &error)) << error;
+    LPDIRECT3DTEXTURE9 texture = nullptr;
+    D3DXCreateTextureFromFileInMemoryEx(&device, file.data(), UINT(file.size()), 4096, 2048, 0, 0,
+                                        D3DFMT_DXT5, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
+                                        D3DX_FILTER_TRIANGLE, 0, nullptr, nullptr, &texture);
+    FakeTexture* fake = static_cast<FakeTexture*>(texture);
+    for (size_t i = 0; i < 13; ++i)
+        EXPECT_EQ(fake->levels[i]->bytes, stored.levels[i].bytes) << i;
+    texture->Release();
+    EXPECT_EQ(device.liveObjects, 0);
+}
+
+} // namespace

@@ -90,6 +90,9 @@ int main(int argc, char** argv) {
         std::fputs(TraceUsage(), stdout);
         return 0;
     }
+    // Fully buffered even on a character device: some C libraries write every
+    // row unbuffered to one (NUL, /dev/null under Wine), which is very slow.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     const unsigned int seed =
         options.seedGiven ? options.seed : static_cast<unsigned int>(std::time(nullptr));
 

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -84,9 +85,31 @@ bool IsExecutableFile(const std::string& path) {
            access(path.c_str(), X_OK) == 0;
 }
 
+// `directory` + `name` when it is an executable file; else the first
+// executable file in `directory` whose name differs only in case, as Windows
+// file names do not tell case apart ("Halvane.exe" finds "halvane.exe").
+std::string FindFileIgnoringCase(const std::string& directory, const std::string& name) {
+    std::string exact = directory + name;
+    if (IsExecutableFile(exact))
+        return exact;
+    DIR* listing = opendir(directory.c_str());
+    if (!listing)
+        return std::string();
+    std::string found;
+    while (dirent* entry = readdir(listing)) {
+        if (strcasecmp(entry->d_name, name.c_str()) == 0 &&
+            IsExecutableFile(directory + entry->d_name)) {
+            found = directory + entry->d_name;
+            break;
+        }
+    }
+    closedir(listing);
+    return found;
+}
+
 // The file a Windows program path names: "\" separates directories, a bare
 // name is looked for beside this program, in the current directory and on
-// PATH, and "name.exe" may be installed as "name".
+// PATH, "name.exe" may be installed as "name", and case does not matter.
 std::string FindProgram(std::string path) {
     for (char& c : path)
         if (c == '\\')
@@ -110,15 +133,20 @@ std::string FindProgram(std::string path) {
     }
     for (const std::string& place : places) {
         size_t slash = place.rfind('/');
+        std::string directory = slash == std::string::npos ? "./" : place.substr(0, slash + 1);
         std::string name = slash == std::string::npos ? place : place.substr(slash + 1);
         bool hasExtension = name.find('.') != std::string::npos;
         bool isExe = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".exe") == 0;
-        if (IsExecutableFile(place))
-            return place;
-        if (!hasExtension && IsExecutableFile(place + ".exe"))
-            return place + ".exe";
-        if (isExe && IsExecutableFile(place.substr(0, place.size() - 4)))
-            return place.substr(0, place.size() - 4);
+        std::vector<std::string> names = {name};
+        if (!hasExtension)
+            names.push_back(name + ".exe");
+        if (isExe)
+            names.push_back(name.substr(0, name.size() - 4));
+        for (const std::string& candidate : names) {
+            std::string found = FindFileIgnoringCase(directory, candidate);
+            if (!found.empty())
+                return found;
+        }
     }
     return std::string();
 }

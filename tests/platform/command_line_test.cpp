@@ -68,14 +68,16 @@ TEST(CommandLine, OwnCommandLineStartsWithTheProgram) {
 }
 
 // The launcher's command: the system directory, "\", "Halvane.exe /s", unquoted,
-// even when the directory holds blanks.
+// even when the directory holds blanks, and the main program installed as
+// "halvane".
 TEST(CommandLine, LauncherCommandFindsTheProgramInADirectoryWithBlanks) {
     char pattern[] = "/tmp/halvane-launch-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string base = pattern;
     std::string directory = base + "/my saver dir";
     ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
-    std::string copy = "cp '" HALVANE_PROBE_PROGRAM "' '" + directory + "/Halvane'";
+    std::string copy =
+        "cp '" HALVANE_PROBE_PROGRAM "' '" + directory + "/halvane'"; // the Linux name
     ASSERT_EQ(system(copy.c_str()), 0);
 
     setenv("HALVANE_SYSTEM_DIRECTORY", directory.c_str(), 1);

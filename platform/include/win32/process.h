@@ -131,8 +131,9 @@ HANDLE GetCurrentProcess();
 // else the first word of the command line (quoted, or up to a blank; an
 // unquoted path with blanks is tried word by word, as Windows does). The
 // command line is split into the new program's arguments with the Windows
-// quoting rules. "\" in the program path is a directory separator, and a
-// missing "name.exe" is also tried as "name". Security attributes, handle
+// quoting rules. "\" in the program path is a directory separator, a missing
+// "name.exe" is also tried as "name", and file names match without regard to
+// case, as on Windows ("Halvane.exe" starts "halvane"). Security attributes, handle
 // inheritance, creation flags and the start-up information are accepted and
 // not used.
 BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine,

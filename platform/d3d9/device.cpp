@@ -16,6 +16,8 @@ namespace {
 
 // Forced loss from the test hook: 0 none, 1 lost, 2 lost-then-not-reset (once).
 std::atomic<int> forcedLoss{0};
+// Forced losses so far: a device that missed one still needs its reset.
+std::atomic<int> forcedLosses{0};
 
 int xErrorCode = 0;
 int RecordXError(Display*, XErrorEvent* event) {
@@ -96,6 +98,7 @@ HRESULT Device::SetUp(HWND hwnd, const D3DPRESENT_PARAMETERS& parameters) {
     }
     XSelectInput(display, window, VisibilityChangeMask | StructureNotifyMask);
     obscured = false;
+    seenForcedLosses = forcedLosses.load();
 
     context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
     if (!context)
@@ -262,6 +265,10 @@ void Device::UpdateLostState() {
     XSetErrorHandler(previous);
     const bool viewable = ok && !xErrorCode && attributes.map_state == IsViewable;
     const int forced = forcedLoss.load();
+    if (forcedLosses.load() != seenForcedLosses) {
+        seenForcedLosses = forcedLosses.load();
+        needsReset = true;
+    }
     if (forced == 1 || !viewable || obscured) {
         lost = true;
         needsReset = true;
@@ -503,10 +510,11 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
 } // namespace d3d9gl
 
 extern "C" __attribute__((visibility("default"))) void HalvaneD3D9ForceDeviceState(HRESULT state) {
-    if (state == D3DERR_DEVICELOST)
+    if (state == D3DERR_DEVICELOST) {
         d3d9gl::forcedLoss = 1;
-    else if (state == D3DERR_DEVICENOTRESET)
+        ++d3d9gl::forcedLosses;
+    } else if (state == D3DERR_DEVICENOTRESET) {
         d3d9gl::forcedLoss = 2;
-    else
+    } else
         d3d9gl::forcedLoss = 0;
 }

@@ -162,6 +162,7 @@ private:
     GLuint samplers[16] = {};
 
     bool lost = false, needsReset = false, obscured = false;
+    int seenForcedLosses = 0;
     int drawableWidth = 0, drawableHeight = 0;
     int defaultPoolObjects = 0;
     int64_t textureBytes = 0;

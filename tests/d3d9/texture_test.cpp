@@ -1,1 +1,235 @@
+// Textures: uploads of A8R8G8B8 and DXT5, filters, address modes, mip chains,
+// LOD bias, and the rules of the pools.
+#include <cstring>
+
 #include "tests/d3d9/d3d9_fixture.h"
+
+// After GoogleTest: the GL headers bring X11's None macro.
+#include "platform/d3d9/formats.h"
+
+namespace {
+
+class TextureTest : public D3D9Test {
+protected:
+    // Draws the whole screen with stage 0 showing the texture alone.
+    void DrawTextured(IDirect3DTexture9* texture, float uMax = 1, float vMax = 1) {
+        PlainStates();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->SetTexture(0, texture);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        DrawQuad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFF, 0, 0, uMax, vMax);
+    }
+};
+
+// Quadrants: red top-left, green top-right, blue bottom-left, white bottom-right.
+uint32_t Quadrants(UINT, UINT x, UINT y) {
+    static const uint32_t colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    return colours[(y >= 1 ? 2 : 0) + (x >= 1 ? 1 : 0)];
+}
+
+TEST_F(TextureTest, A8R8G8B8TexelsKeepTheirPlaceAndColour) {
+    IDirect3DTexture9* texture = MakeTexture(2, 2, 1, D3DPOOL_MANAGED, Quadrants);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    DrawTextured(texture);
+    // v = 0 is the first row in memory, at the top of the quad.
+    EXPECT_EQ(PixelAt(8, 8), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(56, 8), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(8, 56), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(56, 56), 0xFFFFFFFFu);
+    texture->Release();
+}
+
+TEST_F(TextureTest, LinearFilteringBlendsNeighbours) {
+    IDirect3DTexture9* texture = MakeTexture(2, 2, 1, D3DPOOL_MANAGED, Quadrants);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    DrawTextured(texture);
+    // At the centre all four texels weigh about the same.
+    EXPECT_TRUE(ColourNear(PixelAt(32, 32), 0x808080, 12));
+    // Near a corner, clamped, the corner texel dominates.
+    EXPECT_TRUE(ColourNear(PixelAt(1, 1), 0xFF0000, 8));
+    texture->Release();
+}
+
+TEST_F(TextureTest, AddressModesWrapOrClamp) {
+    IDirect3DTexture9* texture = MakeTexture(2, 2, 1, D3DPOOL_MANAGED, Quadrants);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    // u runs 0..2 across the screen.
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    DrawTextured(texture, 2, 1);
+    EXPECT_EQ(PixelAt(40, 8), 0xFFFF0000u); // u = 1.25 wraps to 0.25: red again
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    DrawTextured(texture, 2, 1);
+    EXPECT_EQ(PixelAt(40, 8), 0xFF00FF00u); // clamped to the last column: green
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+    DrawTextured(texture, 2, 1);
+    EXPECT_EQ(PixelAt(40, 8), 0xFF00FF00u); // mirrored: 1.25 reads 0.75
+    EXPECT_EQ(PixelAt(56, 8), 0xFFFF0000u); // and 1.75 reads 0.25
+    texture->Release();
+}
+
+// One solid colour per level, so the picture tells which level was sampled.
+uint32_t LevelColour(UINT level, UINT, UINT) {
+    static const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
+                                       0xFF00FFFF, 0xFFFF00FF, 0xFF808080};
+    return colours[level % 7];
+}
+
+DWORD FloatBits(float f) {
+    DWORD d;
+    std::memcpy(&d, &f, 4);
+    return d;
+}
+
+struct LodCase {
+    float bias;
+    float repeat; // texture repeats across the 64-pixel screen
+    uint32_t expected;
+};
+
+class MipTest : public TextureTest, public ::testing::WithParamInterface<LodCase> {};
+
+TEST_P(MipTest, LevelFollowsScaleAndBias) {
+    IDirect3DTexture9* texture = MakeTexture(64, 64, 0, D3DPOOL_MANAGED, LevelColour);
+    ASSERT_EQ(texture->GetLevelCount(), 7u); // 64 .. 1: a full chain
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, FloatBits(GetParam().bias));
+    DrawTextured(texture, GetParam().repeat, GetParam().repeat);
+    EXPECT_EQ(PixelAt(20, 20), GetParam().expected);
+    texture->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, MipTest,
+    ::testing::Values(LodCase{0, 1, 0xFFFF0000},          // 1:1 reads level 0
+                      LodCase{0, 4, 0xFF0000FF},          // 4:1 reads level 2
+                      LodCase{-1, 4, 0xFF00FF00},         // a bias of -1 sharpens to level 1
+                      LodCase{1, 1, 0xFF00FF00},          // a bias of +1 blurs to level 1
+                      LodCase{-0.7999f, 4, 0xFF00FF00})); // the planet's bias
+
+TEST_F(TextureTest, Dxt5UploadDrawsTheDecodedBlocks) {
+    // An 8 x 8 texture of four blocks: each block two colour end points and alpha end points.
+    uint8_t blocks[4][16];
+    const uint16_t ends[4][2] = {
+        {0xF800, 0x001F}, {0x07E0, 0xF800}, {0xFFFF, 0x0000}, {0x001F, 0x07E0}};
+    for (int b = 0; b < 4; ++b) {
+        uint8_t* k = blocks[b];
+        k[0] = 255;
+        k[1] = 0; // alpha end points 255 and 0, eight steps
+        for (int i = 2; i < 8; ++i)
+            k[i] = uint8_t(0x49 * (b + 1)); // some alpha indices
+        k[8] = uint8_t(ends[b][0]);
+        k[9] = uint8_t(ends[b][0] >> 8);
+        k[10] = uint8_t(ends[b][1]);
+        k[11] = uint8_t(ends[b][1] >> 8);
+        k[12] = 0x00; // first row: colour 0
+        k[13] = 0x55; // second row: colour 1
+        k[14] = 0xAA; // third row: 2/3 + 1/3 mix
+        k[15] = 0xFF; // fourth row: 1/3 + 2/3 mix
+    }
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_DXT5, D3DPOOL_MANAGED, &texture, nullptr),
+              D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 32); // two blocks of 16 bytes a row of blocks
+    for (int row = 0; row < 2; ++row)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch, blocks[row * 2], 32);
+    texture->UnlockRect(0);
+
+    std::vector<uint8_t> decoded(8 * 8 * 4);
+    d3d9gl::DecompressBlocks(D3DFMT_DXT5, &blocks[0][0], 8, 8, decoded.data());
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    DrawTextured(texture);
+    std::vector<uint32_t> pixels = ReadBack();
+    for (int ty = 0; ty < 8; ++ty) {
+        for (int tx = 0; tx < 8; ++tx) {
+            const uint8_t* d = &decoded[size_t(ty * 8 + tx) * 4];
+            const uint32_t expected =
+                0xFF000000u | uint32_t(d[0]) << 16 | uint32_t(d[1]) << 8 | d[2];
+            EXPECT_TRUE(ColourNear(pixels[size_t(ty * 8 + 4) * kWidth + tx * 8 + 4], expected, 3))
+                << tx << "," << ty;
+        }
+    }
+    texture->Release();
+}
+
+TEST(Dxt5Decoder, DecodesEndPointsAndAlphaSteps) {
+    uint8_t block[16] = {200,  100,  0,    0,    0,    0,    0,    0,
+                         0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF};
+    block[2] = 0x08; // texel 0 alpha index 0, texel 1 index 1, texel 2 index 0 ...
+    uint8_t out[16 * 4];
+    d3d9gl::DecompressBlocks(D3DFMT_DXT5, block, 4, 4, out);
+    // Row 0 colour 0 (red), row 1 colour 1 (blue), row 2 two thirds red.
+    EXPECT_EQ(out[0], 255);
+    EXPECT_EQ(out[2], 0);
+    EXPECT_EQ(out[4 * 4 + 0], 0);
+    EXPECT_EQ(out[4 * 4 + 2], 255);
+    EXPECT_EQ(out[8 * 4 + 0], 170);
+    EXPECT_EQ(out[8 * 4 + 2], 85);
+    EXPECT_EQ(out[3], 200); // alpha index 0
+    EXPECT_EQ(out[7], 100); // alpha index 1
+    // Index 2 of eight steps: (6 * 200 + 1 * 100) / 7.
+    block[2] = 0x02;
+    d3d9gl::DecompressBlocks(D3DFMT_DXT5, block, 4, 4, out);
+    EXPECT_EQ(out[3], (6 * 200 + 100) / 7);
+}
+
+TEST_F(TextureTest, PoolsDecideWhatMayBeLockedAndDrawn) {
+    IDirect3DTexture9* fixed = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &fixed, nullptr),
+              D3D_OK);
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(fixed->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL); // not dynamic
+    // A system-memory texture is filled by the CPU and copied over with UpdateTexture.
+    IDirect3DTexture9* staging =
+        MakeTexture(4, 4, 1, D3DPOOL_SYSTEMMEM, [](UINT, UINT, UINT) { return 0xFF336699u; });
+    EXPECT_EQ(device->SetTexture(0, staging), D3DERR_INVALIDCALL); // cannot be drawn from
+    EXPECT_EQ(device->UpdateTexture(staging, fixed), D3D_OK);
+    DrawTextured(fixed);
+    EXPECT_EQ(PixelAt(32, 32), 0xFF336699u);
+    staging->Release();
+    fixed->Release();
+}
+
+TEST_F(TextureTest, ManagedTexturesComeBackAfterEviction) {
+    IDirect3DTexture9* texture =
+        MakeTexture(4, 4, 1, D3DPOOL_MANAGED, [](UINT, UINT, UINT) { return 0xFF996633u; });
+    DrawTextured(texture);
+    const UINT before = device->GetAvailableTextureMem();
+    EXPECT_EQ(device->EvictManagedResources(), D3D_OK);
+    EXPECT_GE(device->GetAvailableTextureMem(), before);
+    DrawTextured(texture);
+    EXPECT_EQ(PixelAt(32, 32), 0xFF996633u);
+    texture->Release();
+}
+
+TEST_F(TextureTest, CreationRefusesWhatCannotExist) {
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(
+        device->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+        D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A4L4, D3DPOOL_MANAGED, &texture, nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateTexture(1 << 20, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                    nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture, nullptr);
+    // Asking for more levels than the chain has gives the full chain.
+    ASSERT_EQ(
+        device->CreateTexture(16, 4, 9, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+        D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 5u);
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(texture->GetLevelDesc(4, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, 1u);
+    EXPECT_EQ(desc.Height, 1u);
+    EXPECT_EQ(texture->GetLevelDesc(5, &desc), D3DERR_INVALIDCALL);
+    texture->Release();
+}
+
+} // namespace

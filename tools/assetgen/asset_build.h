@@ -11,12 +11,13 @@
 struct AssetOptions {
     uint32_t seed = 0x4D617273; // any value; the same seed gives the same files
     std::string outDir = ".";
-    std::string shaderSource; // HLSL text of resource 420 (any line ends)
+    std::string shaderSource; // text of resource 420, the shader source (any line ends)
     std::string colourMap;    // optional user imagery (PNG or JPEG) ...
     std::string heightMap;    // ... used together instead of the painted planet
-    Dxt5Quality quality =
-        Dxt5Quality::Cluster; // iterative fit doubles the build time for little gain
-    bool verbose = false;     // print each step with its time
+    // The best fit libsquish has: the whole build still takes well under a
+    // minute on two cores.
+    Dxt5Quality quality = Dxt5Quality::Iterative;
+    bool verbose = false; // print each step with its time
 };
 
 // File names the build writes into outDir, in catalogue order.

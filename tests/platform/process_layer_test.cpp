@@ -110,6 +110,13 @@ TEST_F(Libraries, ExecutableHandle) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(std::string(small), std::string(file, 4)) << "cut and terminated";
     EXPECT_FALSE(FreeLibrary(self));
+    // Any other module handle, such as the instance the entry point makes up,
+    // is the program too, and is never unloaded.
+    HMODULE instance = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x400000));
+    length = GetModuleFileNameA(instance, file, sizeof file);
+    EXPECT_EQ(std::string(file, length), Beside("platform_layer_test"));
+    EXPECT_NE(GetProcAddress(instance, "strlen"), nullptr);
+    EXPECT_FALSE(FreeLibrary(instance));
     char directory[PATH_MAX];
     UINT size = GetSystemDirectoryA(directory, sizeof directory);
     EXPECT_EQ(std::string(directory, size) + "/", Beside(""));

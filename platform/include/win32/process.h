@@ -57,7 +57,8 @@ UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 // The running executable for a null name; null for any other name.
 HMODULE GetModuleHandleA(LPCSTR moduleName);
 
-// Path of the executable (null or its handle) or of a loaded library. The text
+// Path of a library loaded with LoadLibraryA, or of the executable for any
+// other handle (null, GetModuleHandleA(nullptr), an instance handle). The text
 // is cut to the buffer and terminated; the result is then the buffer size and
 // the last error ERROR_INSUFFICIENT_BUFFER, as on Windows.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
@@ -72,10 +73,12 @@ typedef INT_PTR (*FARPROC)();
 // standard error) when it or something it needs, such as OpenGL, is missing.
 HMODULE LoadLibraryA(LPCSTR fileName);
 
-// The address of an exported C function; null when the library lacks it.
+// The address of an exported C function; null when the library lacks it. A
+// handle that is not a loaded library searches the program and its libraries.
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 
-// Unloads a library loaded with LoadLibraryA.
+// Unloads a library loaded with LoadLibraryA (once per load); FALSE for any
+// other handle.
 BOOL FreeLibrary(HMODULE module);
 
 // ---- Processes ----

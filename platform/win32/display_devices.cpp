@@ -1,6 +1,5 @@
 #include "platform/win32/display_devices.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 std::vector<uint8_t> ReadAsset(const std::string& name) {
     std::ifstream in(std::string(HALVANE_ASSET_DIR) + "/" + name, std::ios::binary);
     std::stringstream bytes;
@@ -99,7 +101,7 @@ TEST(AssetMeshes, PlanetTangentsAreUnitPerpendicularAndContinuousAcrossTheSeam) 
         EXPECT_NEAR(t[0] * p[3] + t[1] * p[4] + t[2] * p[5], 0.0f, 1e-5f);
         if (p[7] > 0.0f && p[7] < 1.0f) {
             // Along +u, which runs with the longitude, is (-cos, 0, -sin).
-            double phi = p[6] * 2 * M_PI;
+            double phi = p[6] * 2 * kPi;
             EXPECT_GT(-std::cos(phi) * t[0] - std::sin(phi) * t[2], 0.999) << i;
             if (p[6] == 0.0f)
                 seamStart.push_back(p);

@@ -201,7 +201,7 @@ TEST(Mesh, CloneIntoTangentVertexComputeTangentsAndDraw) {
         ASSERT_EQ(std::memcmp(vertex + 6, &sphere.texCoords[2 * i], 8), 0) << "copied";
         const float* t = vertex + 8;
         EXPECT_NEAR(t[0] * t[0] + t[1] * t[1] + t[2] * t[2], 1.0f, 1e-5f);
-        double phi = sphere.texCoords[2 * i] * 2 * M_PI;
+        double phi = sphere.texCoords[2 * i] * 2 * kPi;
         if (sphere.gridJ[i] > 0 && sphere.gridJ[i] < 64) {
             EXPECT_GT(-std::cos(phi) * t[0] - std::sin(phi) * t[2], 0.9995) << i;
         }

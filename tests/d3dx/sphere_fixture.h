@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+constexpr double kPi = 3.14159265358979323846;
+
 struct SphereFixture {
     std::vector<float> positions, normals, texCoords;
     std::vector<uint32_t> indices;
@@ -14,7 +16,7 @@ struct SphereFixture {
 
     explicit SphereFixture(float radius = 1.0f) {
         auto vertex = [&](int j, int k) {
-            double theta = j * 180.0 / 64 * M_PI / 180.0, phi = k * 360.0 / 128 * M_PI / 180.0;
+            double theta = j * 180.0 / 64 * kPi / 180.0, phi = k * 360.0 / 128 * kPi / 180.0;
             float p[3] = {float(-std::sin(theta) * std::sin(phi)), float(std::cos(theta)),
                           float(std::sin(theta) * std::cos(phi))};
             for (float c : p)

@@ -41,7 +41,7 @@ TEST(TangentFrame, SphereTangentsAreUnitPerpendicularAndAlongU) {
         EXPECT_NEAR(Dot(t, t), 1.0f, 1e-5f) << i;
         EXPECT_NEAR(Dot(t, n), 0.0f, 1e-5f) << i;
         // Increasing u is increasing longitude: d/dphi of the position.
-        double phi = sphere.texCoords[2 * i] * 2 * M_PI;
+        double phi = sphere.texCoords[2 * i] * 2 * kPi;
         float along[3] = {float(-std::cos(phi)), 0.0f, float(-std::sin(phi))};
         float limit = sphere.gridJ[i] == 0 || sphere.gridJ[i] == 64 ? 0.99f : 0.9995f;
         EXPECT_GT(Dot(t, along), limit) << "vertex " << i << " j " << sphere.gridJ[i];

@@ -94,7 +94,7 @@ public:
     float rateFactor = 1.0f;      // 4.5 when running as the full-screen saver
     float headings[100] = {};     // heading samples of the leg, entries 0..81
     float headingSteps[100] = {}; // wrapped differences; entries 0 and 81 are 0
-    D3DXVECTOR3 prevDirection{};  // unit travel direction of the previous step
+    D3DXVECTOR3 prevDirection{};  // travel direction of the previous step; (1, 0, 1) at first
     float lastTurn = 0.0f;        // turn value of the newest accepted corner
     float turnBefore = 0.0f;      // turn value of the corner before it
     float bankGain = 3.0f;        // 0, 2, 3, 4 or 5 for the current leg

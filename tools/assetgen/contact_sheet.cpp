@@ -1,5 +1,5 @@
 // Thumbnails in rows, each with its label. Pictures with alpha are shown
-// twice: colour over black, and the alpha as grey. The meshes are drawn as
+// twice: colour weighted by alpha over black, and the alpha as grey. The meshes are drawn as
 // the wireframe of their front faces in the texture colour of their u, v.
 #include "tools/assetgen/contact_sheet.h"
 
@@ -90,6 +90,17 @@ Image Opaque(const Image& image) {
     return out;
 }
 
+// Colour weighted by alpha over black: how a blended sprite looks on the sky.
+Image OverBlack(const Image& image) {
+    Image out = image;
+    for (size_t i = 0; i < out.rgba.size(); i += 4) {
+        for (int c = 0; c < 3; ++c)
+            out.rgba[i + c] = uint8_t(image.rgba[i + c] * image.rgba[i + 3] / 255);
+        out.rgba[i + 3] = 255;
+    }
+    return out;
+}
+
 Image AlphaAsGrey(const Image& image) {
     Image out = image;
     for (size_t i = 0; i < out.rgba.size(); i += 4) {
@@ -112,8 +123,8 @@ Image DrawMesh(const XMesh& mesh, const Image& texture, int size) {
     auto project = [&](uint32_t v, float* sx, float* sy, float* depth) {
         float x = mesh.positions[v * 3] / radius, y = mesh.positions[v * 3 + 1] / radius,
               z = mesh.positions[v * 3 + 2] / radius;
-        // Camera on -Z looking at +Z, tilted down a little to show the north pole.
-        float y2 = y * cosT - z * sinT, z2 = y * sinT + z * cosT;
+        // Camera on -Z looking at +Z, raised a little so the north pole shows.
+        float y2 = y * cosT + z * sinT, z2 = z * cosT - y * sinT;
         *sx = (x * 0.45f + 0.5f) * size;
         *sy = (0.5f - y2 * 0.45f) * size;
         *depth = z2;
@@ -200,7 +211,8 @@ public:
         Image image;
         if (!Picture(name, &image))
             return false;
-        tiles.push_back({Fit(Opaque(image), maxWidth, maxHeight), label});
+        tiles.push_back(
+            {Fit(alpha ? OverBlack(image) : Opaque(image), maxWidth, maxHeight), label});
         if (alpha)
             tiles.push_back({Fit(AlphaAsGrey(image), maxWidth, maxHeight), label + " ALPHA"});
         return true;

@@ -356,6 +356,20 @@ TEST(WalkerFilter, FirstTwoSamplesPassAndThenOneFrameBehindWithPeaksFlattened) {
     EXPECT_EQ(f.look, D3DXVECTOR3(3, 0.25f, 5.5f));
 }
 
+TEST(WalkerFilter, EvaluateIsOneFrameBehindTheWalkerFromTheThirdFrame) {
+    halvane::SeedAndDiscard(4);
+    CPathWalker walker;
+    walker.rateFactor = 4.5f;
+    std::vector<WalkerSample> raw;
+    for (int frame = 1; frame <= 5; ++frame) {
+        walker.Step();
+        raw.push_back(walker.ComputeSample());
+        const WalkerFrame f = walker.Evaluate();
+        const WalkerSample& source = frame <= 2 ? raw[frame - 1] : raw[frame - 2];
+        EXPECT_EQ(f.point, source.point) << frame;
+    }
+}
+
 TEST(WalkerFilter, EvaluationCountWrapsFrom1001To100) {
     CPathWalker walker;
     const WalkerSample s{0, 0, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}};

@@ -118,8 +118,8 @@ double MarsColours::PolarIce(Vec3 p, double& layers) const {
 Rgb MarsColours::At(Vec3 p, const BroadAlbedo& broad, const LandformSample& land,
                     const CraterLayers& craters) const {
     // Streaky mottling, drawn out east-west by the winds of the low latitudes.
-    double streaky = streaks_.Fractal(Vec3{p.x * 30, p.y * 110, p.z * 30}, 4);
-    double mottle = mottle_.Fractal(p * 40, 4);
+    double streaky = streaks_.Fractal(Vec3{p.x * 30, p.y * 110, p.z * 30}, 3);
+    double mottle = mottle_.Fractal(p * 40, 3);
     Rgb c = Mix(kOchre, kButterscotch, Clamp01(broad.tone * 1.1 + 0.2 * mottle));
     c = Mix(c, kRust, Clamp01(0.15 + 0.35 * broad.tone + 0.3 * mottle));
 
@@ -162,6 +162,6 @@ Rgb MarsColours::At(Vec3 p, const BroadAlbedo& broad, const LandformSample& land
     c = Mix(c, kLayeredDust, layers);
     c = Mix(c, kIce, ice);
 
-    double grain = 1 + 0.05 * grain_.Fractal(p * 300, 2);
+    double grain = 1 + 0.05 * grain_(p * 300);
     return Scale(c, grain);
 }

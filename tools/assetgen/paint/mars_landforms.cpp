@@ -139,8 +139,11 @@ double MarsLandforms::CraterDensity(Vec3 p) const {
     Volcanoes(p, volcanic, caldera);
     Basins(p, floor);
     double lat = Latitude(p) / kDegree;
+    double canyon = 0, wall = 0, chaos = 0;
+    Troughs(p, canyon, wall, chaos);
     double density = 1 - 0.88 * Lowland(p);
     density *= 1 - 0.93 * volcanic;
+    density *= 1 - 0.95 * std::max(canyon, chaos);
     density *= 1 - 0.6 * floor;
     density *= 1 - SmoothStep(74, 80, std::fabs(lat));
     return std::clamp(density, 0.0, 1.0);
@@ -313,11 +316,14 @@ LandformSample MarsLandforms::Evaluate(Vec3 p, const BroadLandforms& broad) cons
     // Highland relief: ancient rolling terrain; the plains and the basin
     // floors are almost smooth, with low wrinkle ridges.
     double smooth = std::max(s.lowland * 0.85, s.basinFloor * 0.8);
-    // The two broadest octaves come from the coarse grid, the finer six here.
-    double fine = noise_[1].Fractal(p * 24.36 + Vec3{8, 2, 5}, 6, 2.03, 0.52);
-    double rough = broad.rollingKm / 1.4 + 0.44 * fine;
-    double ridges = noise_[1].Ridged(p * 14, 3);
-    h += (1 - smooth) * 1.4 * rough;
+    // The two broadest octaves come from the coarse grid, the finer five here
+    // (finer still would fall between the texels).
+    double fine = noise_[1].Fractal(p * 24.36 + Vec3{8, 2, 5}, 5, 2.03, 0.55);
+    double rough = broad.rollingKm / 1.4 + 0.6 * fine;
+    double ridges = smooth > 0.01 ? noise_[1].Ridged(p * 14, 3) : 0;
+    // Hummocky old ground between the craters: knobs and ridges a few texels across.
+    double hummocks = smooth < 0.99 ? noise_[4].Ridged(p * 90 + Vec3{1, 9, 3}, 3) : 0;
+    h += (1 - smooth) * (1.4 * rough + 0.45 * hummocks);
     h += smooth * (0.25 * ridges + 0.2 * rough);
     // Fretted terrain along the boundary: mesas left standing on the plains.
     double border = std::exp(-std::pow((s.lowland - 0.5) / 0.22, 2));

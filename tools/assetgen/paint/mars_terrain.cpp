@@ -23,8 +23,8 @@ uint8_t ToByte(double v) {
 MarsSurface PaintMarsSurface(uint32_t seed, int width, int height) {
     MarsLandforms land(seed);
     MarsColours colours(seed);
-    // Radii from about 6 km to 240 km: the smallest span two texels of the full map.
-    std::vector<Crater> craters = MakeCraterField(seed ^ 0xC7A7E75u, 32000, 0.0017, 0.07,
+    // Radii from about 5 km to 240 km: the smallest span two texels of the full map.
+    std::vector<Crater> craters = MakeCraterField(seed ^ 0xC7A7E75u, 56000, 0.0015, 0.07,
                                                   [&](Vec3 p) { return land.CraterDensity(p); });
     // Smooth fields on a grid a quarter the size: lowland, rise height, rise
     // lava, rolling relief, dark provinces, palette tone.

@@ -157,7 +157,7 @@ Image PaintIcon(const PlanetMaps& planet, int size) {
     cam.distance = 6;
     // The disc fills the icon but for a pixel of margin and the rim.
     cam.fovYDegrees = 2 * std::asin(1 / cam.distance) / kDegree * (size + 2.0) / size * 1.04;
-    cam.sunLon = -40;
+    cam.sunLon = -150;
     cam.sunLat = 35;
     cam.exposure = 1.6;
     cam.transparentSky = true;

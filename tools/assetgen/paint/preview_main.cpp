@@ -2,6 +2,7 @@
 // each as a PNG into DIR, with the time each painter took, so the pictures can
 // be looked over without building the whole asset set. WIDTH (4096 by
 // default) sizes the planet and sky maps, for quicker looks while tuning.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,17 +74,19 @@ int main(int argc, char** argv) {
     // Larger looks at the planet from a few sides, to judge it as the flight shows it.
     struct Look {
         const char* name;
-        double lon, lat;
+        double lon, lat, distance;
     };
-    for (Look look : {Look{"rise", -100, 5}, Look{"basin", 70, -35}, Look{"north", -30, 70},
-                      Look{"south", 120, -65}, Look{"far-side", 150, 10}}) {
+    for (Look look :
+         {Look{"rise", -100, 5, 2.4}, Look{"basin", 70, -35, 2.4}, Look{"north", -30, 70, 2.4},
+          Look{"south", 120, -65, 2.4}, Look{"far-side", 150, 10, 2.4},
+          Look{"close-canyon", -70, -5, 1.45}, Look{"close-uplands", 20, -20, 1.45}}) {
         PlanetCamera cam;
         cam.lookLon = look.lon;
         cam.lookLat = look.lat;
-        cam.sunLon = look.lon + 50;
-        cam.sunLat = look.lat * 0.5;
-        cam.distance = 2.4;
-        cam.fovYDegrees = 56;
+        cam.sunLon = look.lon - 50;
+        cam.sunLat = std::min(80.0, look.lat + 25);
+        cam.distance = look.distance;
+        cam.fovYDegrees = look.distance < 2 ? 45 : 56;
         save(std::string("look-") + look.name, RenderPlanet(mars, sky, 900, 900, cam));
     }
     if (!ok)

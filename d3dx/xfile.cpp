@@ -2,6 +2,7 @@
 // objects, and the first Mesh of that tree into flat arrays.
 #include "d3dx/xfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "d3dx/byte_reader.h"
@@ -339,7 +340,7 @@ bool UnpackXFile(const void* data, size_t size, std::vector<uint8_t>* unpacked, 
         return Fail(error, "total size " + std::to_string(total) + " is impossible for the file");
 
     std::vector<uint8_t> out;
-    out.reserve(total);
+    out.reserve(std::min<size_t>(total, size_t(64) << 20)); // a false claim must not reserve gigabytes
     out.insert(out.end(), bytes, bytes + xfile::kHeaderSize);
     std::memcpy(out.data() + 8, "bin ", 4);
     if (blocks)

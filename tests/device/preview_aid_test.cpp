@@ -1,5 +1,5 @@
 // The test and preview aid: parsing of its settings, and the PNG encoder
-// checked by decoding what it writes.
+// checked by decoding what it writes (CRCs and checksum included).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "device/frame_capture.h"
 #include "device/preview_aid.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
@@ -56,96 +57,17 @@ TEST(PreviewAid, RejectsMalformedValues) {
     }
 }
 
-uint32_t BigEndian(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-uint32_t Crc(const uint8_t* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFF;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-// Decodes what EncodePng writes (stored deflate blocks only); checks every
-// chunk's CRC and the zlib checksum.
-bool DecodeStoredPng(const std::vector<uint8_t>& png, int* width, int* height,
-                     std::vector<uint8_t>* rows) {
-    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (png.size() < 8 || !std::equal(signature, signature + 8, png.begin()))
-        return false;
-    std::vector<uint8_t> z;
-    size_t at = 8;
-    while (at + 12 <= png.size()) {
-        uint32_t length = BigEndian(&png[at]);
-        if (at + 12 + length > png.size())
-            return false;
-        std::string type(png.begin() + at + 4, png.begin() + at + 8);
-        if (Crc(&png[at + 4], length + 4) != BigEndian(&png[at + 8 + length]))
-            return false;
-        const uint8_t* data = &png[at + 8];
-        if (type == "IHDR") {
-            *width = int(BigEndian(data));
-            *height = int(BigEndian(data + 4));
-            if (data[8] != 8 || data[9] != 2)
-                return false;
-        } else if (type == "IDAT") {
-            z.insert(z.end(), data, data + length);
-        }
-        at += 12 + length;
-        if (type == "IEND")
-            break;
-    }
-    if (z.size() < 6 || (z[0] * 256 + z[1]) % 31 != 0)
-        return false;
-    std::vector<uint8_t> raw;
-    size_t p = 2;
-    for (bool last = false; !last;) {
-        if (p + 5 > z.size())
-            return false;
-        last = z[p] & 1;
-        uint16_t len = uint16_t(z[p + 1] | z[p + 2] << 8);
-        uint16_t nlen = uint16_t(z[p + 3] | z[p + 4] << 8);
-        if ((z[p] >> 1) != 0 || uint16_t(~nlen) != len || p + 5 + len > z.size())
-            return false;
-        raw.insert(raw.end(), z.begin() + p + 5, z.begin() + p + 5 + len);
-        p += 5 + len;
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    if (p + 4 != z.size() || BigEndian(&z[p]) != ((b << 16) | a))
-        return false;
-    size_t rowBytes = size_t(*width) * 3;
-    if (raw.size() != (rowBytes + 1) * *height)
-        return false;
-    rows->clear();
-    for (int y = 0; y < *height; ++y) {
-        if (raw[y * (rowBytes + 1)] != 0)
-            return false;
-        rows->insert(rows->end(), raw.begin() + y * (rowBytes + 1) + 1,
-                     raw.begin() + (y + 1) * (rowBytes + 1));
-    }
-    return true;
-}
-
 TEST(PngWriter, RoundTripsSmallAndMultiBlockPictures) {
     // 1 x 1, and a picture larger than one stored block of 65535 bytes.
     for (auto [w, h] : {std::pair{1, 1}, std::pair{300, 100}}) {
         std::vector<uint8_t> rgb(size_t(w) * h * 3);
         for (size_t i = 0; i < rgb.size(); ++i)
             rgb[i] = uint8_t(i * 7 + i / 3);
-        int width = 0, height = 0;
-        std::vector<uint8_t> rows;
-        ASSERT_TRUE(DecodeStoredPng(EncodePng(rgb.data(), w, h), &width, &height, &rows)) << w;
-        EXPECT_EQ(width, w);
-        EXPECT_EQ(height, h);
-        EXPECT_EQ(rows, rgb);
+        RgbPicture picture;
+        ASSERT_TRUE(DecodeStoredPng(EncodePng(rgb.data(), w, h), &picture)) << w;
+        EXPECT_EQ(picture.width, w);
+        EXPECT_EQ(picture.height, h);
+        EXPECT_EQ(picture.rgb, rgb);
     }
 }
 

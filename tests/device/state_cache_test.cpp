@@ -164,7 +164,8 @@ TEST_F(FrameCheckTest, SurvivingDeviceIsSkippedWhenLostAndResetWhenAsked) {
     EXPECT_EQ(device().log.Count("Reset(800, 600, 22, 0)"), 1) << device().log.Dump();
     // Every base state is sent again, including the one the cache held.
     EXPECT_EQ(device().log.CountPrefix("SetRenderState("), 12);
-    EXPECT_TRUE(device().log.InOrder({"Reset(800, 600, 22, 0)", RenderState(D3DRS_CULLMODE, 1)}));
+    EXPECT_TRUE(
+        device().log.InOrder({"Reset(800, 600, 22, 0)", RenderState(D3DRS_CULLMODE, D3DCULL_CW)}));
     EXPECT_EQ(saver.samplerStateCache[0][D3DSAMP_MAGFILTER], 0xFFFFFFFFu);
 }
 

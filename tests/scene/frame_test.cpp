@@ -3,6 +3,7 @@
 #include "tests/scene/scene_test_fixture.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "scene/heading.h"
 
@@ -115,31 +116,59 @@ TEST_F(FrameTest, LostDeviceDrawsNothing) {
     theDevice = &device;     // for the teardown
 }
 
+// A stand-in generator with the program's formula that can force one draw.
+struct ForcingSource {
+    uint32_t state = 12345;
+    int calls = 0;
+    int forcedCall = -1; // 1-based; -1 for none
+    int forcedValue = 0;
+    int last = 0;
+    int operator()() {
+        state = state * 214013u + 2531011u;
+        last = ++calls == forcedCall ? forcedValue : int((state >> 16) & 0x7FFF);
+        return last;
+    }
+};
+
 TEST_F(FrameTest, FirstSunAngleWithin120DegreesOfTheBackDirection) {
-    // The draw the angle takes decides where in the 240-degree window it lands.
-    for (int r : {0, 32767, 16384}) {
-        halvane::SeedAndDiscard(1);
-        saver.InitFlight();
+    // The sun's draw is the frame's last; find it, then force it to both ends
+    // of its range.
+    int callsInFirstFrame = 0;
+    for (int forced : {-1, 0, 32767}) {
         firstFrame = true;
         sunAngle = 0.0f;
         PrepareLikeTheBuild();
-        // Every draw of the frame gives r; the sun's is one of them.
-        halvane::SetRandomSourceForTesting([r] { return r; });
+        ForcingSource source;
+        if (forced >= 0) {
+            source.forcedCall = callsInFirstFrame;
+            source.forcedValue = forced;
+        }
+        ForcingSource* live = &source;
+        halvane::SetRandomSourceForTesting([live] { return (*live)(); });
         saver.RenderFrame();
         halvane::SetRandomSourceForTesting({});
+        if (forced < 0)
+            callsInFirstFrame = source.calls;
+        ASSERT_GT(callsInFirstFrame, 0);
         EXPECT_FALSE(firstFrame);
 
         const D3DMATRIX& view = device.transformHistory[3].second;
         D3DXVECTOR3 back(-view.m[0][2], 0.0f, -view.m[2][2]);
         D3DXVec3Normalize(&back, &back);
         float h = HeadingDegrees(back.x, back.z);
-        float expected = ((h - 120.0f) + r * 240.0f / 32767.0f) * 3.14159f / 180.0f;
-        EXPECT_FLOAT_EQ(sunAngle, expected) << "r " << r;
+        float expected = ((h - 120.0f) + source.last * 240.0f / 32767.0f) * 3.14159f / 180.0f;
+        EXPECT_FLOAT_EQ(sunAngle, expected) << "forced " << forced;
+        float degrees = sunAngle * 180.0f / 3.14159f;
+        EXPECT_GE(degrees, h - 120.0f - 1e-3f);
+        EXPECT_LE(degrees, h + 120.0f + 1e-3f);
 
+        // Later frames only step it.
         float first = sunAngle;
         saver.RenderFrame();
         EXPECT_EQ(sunAngle, first - 0.0011f);
         saver.ReleaseScene();
+        halvane::SeedAndDiscard(1);
+        saver.InitFlight();
     }
 }
 

@@ -1,0 +1,146 @@
+// Checks the pictures a real run of the saver wrote through the preview aid
+// (run_pictures.sh makes them): the loading screen's bar at steps 6, 3 and 0,
+// the black first frame, the fade of frame 8, and Mars in front of the stars
+// at frame 200. With a second folder of pictures from the other platform, the
+// two runs are compared with each other.
+//
+// HALVANE_PICTURES names the folder; without it the checks are skipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/png_reader.h"
+
+namespace {
+
+std::string Folder(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value ? value : "";
+}
+
+class PictureCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = Folder("HALVANE_PICTURES");
+        if (folder.empty())
+            GTEST_SKIP() << "HALVANE_PICTURES is not set";
+    }
+    RgbPicture Load(const std::string& name, const std::string& from = "") {
+        RgbPicture picture;
+        std::string path = (from.empty() ? folder : from) + "/" + name + ".png";
+        EXPECT_TRUE(ReadStoredPng(path, &picture)) << path;
+        return picture;
+    }
+    std::string folder;
+};
+
+int Brightest(const uint8_t* p) {
+    return std::max({p[0], p[1], p[2]});
+}
+
+// Pixel of a view-space point on the plane z = 0.5 of the main projection
+// (vertical field of view pi/4): one unit there is 2.41421 x 2 screen heights.
+int ScreenX(const RgbPicture& p, float x) {
+    return int(p.width / 2.0f + x * 4.82843f * p.height / 2);
+}
+int ScreenY(const RgbPicture& p, float y) {
+    return int(p.height / 2.0f - y * 4.82843f * p.height / 2);
+}
+
+// Share of the bar's row (at y = -0.12) between view-space x0 and x1 that is lit.
+double LitShareOfBar(const RgbPicture& p, float x0, float x1) {
+    int y = ScreenY(p, -0.12f);
+    int lit = 0, all = 0;
+    for (int x = ScreenX(p, x0); x <= ScreenX(p, x1); ++x, ++all)
+        lit += Brightest(p.At(x, y)) > 24;
+    return all ? double(lit) / all : 0.0;
+}
+
+TEST_F(PictureCheck, LoadingScreenRevealsTheBarFromTheLeft) {
+    struct Case {
+        const char* name;
+        double leftHalf, rightHalf; // expected lit share of the interior's halves
+    } cases[] = {{"loading-6", 0.0, 0.0}, {"loading-3", 1.0, 0.0}, {"loading-0", 1.0, 1.0}};
+    for (const Case& c : cases) {
+        RgbPicture p = Load(c.name);
+        if (p.rgb.empty())
+            continue;
+        EXPECT_NEAR(LitShareOfBar(p, -0.045f, -0.006f), c.leftHalf, 0.1) << c.name;
+        EXPECT_NEAR(LitShareOfBar(p, 0.006f, 0.045f), c.rightHalf, 0.1) << c.name;
+        // The bar's two ends always show.
+        EXPECT_GT(LitShareOfBar(p, -0.058f, -0.054f), 0.5) << c.name;
+        EXPECT_GT(LitShareOfBar(p, 0.055f, 0.058f), 0.5) << c.name;
+        // The picture sits in the middle of a black screen.
+        EXPECT_GT(Brightest(p.At(p.width / 2, p.height / 2 - p.height / 10)), 24) << c.name;
+        EXPECT_EQ(Brightest(p.At(2, 2)), 0) << c.name;
+        EXPECT_EQ(Brightest(p.At(p.width - 3, p.height - 3)), 0) << c.name;
+    }
+}
+
+TEST_F(PictureCheck, FirstFrameIsBlackAndFrameEightHalfFaded) {
+    RgbPicture first = Load("frame-1");
+    int brightest = 0;
+    for (size_t i = 0; i < first.rgb.size(); ++i)
+        brightest = std::max<int>(brightest, first.rgb[i]);
+    EXPECT_EQ(brightest, 0);
+
+    // Frame 8 lies under the overlay's alpha 121: at most (255 - 121) of full light.
+    RgbPicture eighth = Load("frame-8");
+    brightest = 0;
+    for (size_t i = 0; i < eighth.rgb.size(); ++i)
+        brightest = std::max<int>(brightest, eighth.rgb[i]);
+    EXPECT_LE(brightest, 136);
+    EXPECT_GT(brightest, 20); // but the scene shows through
+}
+
+TEST_F(PictureCheck, MarsInFrontOfTheStars) {
+    RgbPicture p = Load("frame-200");
+    if (p.rgb.empty())
+        return;
+    long mars = 0, stars = 0, bright = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* c = p.At(x, y);
+            if (c[0] > 50 && c[0] > c[2] + 25)
+                ++mars; // the red planet and its dust glow
+            if (c[0] > 90 && std::abs(c[0] - c[2]) < 40 && c[1] > 70)
+                ++stars;
+            if (Brightest(c) > 140)
+                ++bright; // more light than the fade allowed at frame 8
+        }
+    long pixels = long(p.width) * p.height;
+    EXPECT_GT(mars, pixels / 50) << "the planet covers at least 2% of the screen";
+    EXPECT_GT(stars, 10) << "stars show behind it";
+    EXPECT_GT(bright, 0);
+}
+
+TEST_F(PictureCheck, SamePicturesAsTheOtherPlatform) {
+    std::string other = Folder("HALVANE_COMPARE_PICTURES");
+    if (other.empty())
+        GTEST_SKIP() << "no pictures of the other platform";
+    for (const char* name :
+         {"loading-6", "loading-3", "loading-0", "frame-1", "frame-8", "frame-200"}) {
+        RgbPicture a = Load(name), b = Load(name, other);
+        if (a.rgb.empty() || b.rgb.empty())
+            continue;
+        ASSERT_EQ(a.width, b.width) << name;
+        ASSERT_EQ(a.height, b.height) << name;
+        double total = 0;
+        long far = 0;
+        for (size_t i = 0; i < a.rgb.size(); ++i) {
+            int d = std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+            total += d;
+            far += d > 48;
+        }
+        double mean = total / a.rgb.size();
+        EXPECT_LT(mean, 4.0) << name;
+        EXPECT_LT(double(far) / a.rgb.size(), 0.01) << name;
+        std::printf("%s: mean difference %.3f, %.4f%% of channels off by more than 48\n", name,
+                    mean, 100.0 * far / a.rgb.size());
+    }
+}
+
+} // namespace

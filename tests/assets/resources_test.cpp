@@ -560,7 +560,7 @@ TEST_F(SceneAssets, PlanetMapsMeetAtTheSeamAndStayUniformAtThePoles) {
     colourMap.height = picture.height;
     colourMap.rgba = DecodeDxt5(picture.levels[0].bytes.data(), picture.width, picture.height);
     // DXT5 stores each 4 x 4 block with two end colours: a uniform row may shift by a few levels.
-    ExpectSeamlessAndUniformPoles(colourMap, "410", 12);
+    ExpectSeamlessAndUniformPoles(colourMap, "410", 8);
 
     Blob normal = Need(412, RT_RCDATA);
     ASSERT_TRUE(ReadJpeg(normal.data, normal.size, &picture, &error)) << error;
@@ -568,7 +568,7 @@ TEST_F(SceneAssets, PlanetMapsMeetAtTheSeamAndStayUniformAtThePoles) {
     normalMap.width = picture.width;
     normalMap.height = picture.height;
     normalMap.rgba = picture.levels[0].bytes; // B, G, R, A: the order does not matter here
-    ExpectSeamlessAndUniformPoles(normalMap, "412", 12);
+    ExpectSeamlessAndUniformPoles(normalMap, "412", 8);
 }
 
 } // namespace

@@ -218,6 +218,40 @@ public:
         return true;
     }
 
+    // The smaller mipmap levels of a DDS file side by side, each at twice the
+    // size of the one after it, so the chain can be checked by eye.
+    bool AddLevels(const std::string& name, const std::string& label) {
+        std::vector<uint8_t> bytes;
+        if (!Load(name, &bytes))
+            return false;
+        ::Picture picture;
+        std::string readError;
+        if (!ReadDds(bytes.data(), bytes.size(), &picture, &readError))
+            return Fail(name + ": " + readError);
+        const int height = 64;
+        std::vector<Image> levels;
+        int width = 0;
+        for (size_t i = 5; i < picture.levels.size(); ++i) {
+            const PictureLevel& level = picture.levels[i];
+            Image image(level.width, level.height);
+            squish::DecompressImage(image.rgba.data(), level.width, level.height,
+                                    level.bytes.data(), squish::kDxt5);
+            int scale = std::max(1, height / level.height);
+            levels.push_back(Fit(Opaque(image), level.width * scale, level.height * scale));
+            width += levels.back().width + 4;
+        }
+        Image strip(std::max(width, 1), height);
+        int x = 0;
+        for (const Image& level : levels) {
+            for (int y = 0; y < level.height; ++y)
+                for (int lx = 0; lx < level.width; ++lx)
+                    std::memcpy(strip.At(x + lx, y), level.At(lx, y), 4);
+            x += level.width + 4;
+        }
+        tiles.push_back({strip, label});
+        return true;
+    }
+
     bool AddIcon() {
         std::vector<uint8_t> bytes;
         if (!Load("101.ico", &bytes))
@@ -338,6 +372,7 @@ bool WriteContactSheet(const std::string& assetDir, const std::string& pngPath,
     Sheet sheet(assetDir, error);
     bool ok =
         sheet.Add("410.dds", "410 COLOUR MAP DXT5", 512, 256) &&
+        sheet.AddLevels("410.dds", "410 LEVELS 5-12") &&
         sheet.Add("412.jpg", "412 NORMAL MAP JPEG", 512, 256) &&
         sheet.Add("400.dds", "400 STAR SKY DXT5", 512, 256) &&
         sheet.AddMesh("501.x", "501 PLANET MESH", "410.dds") &&

@@ -124,12 +124,14 @@ void ApplyCrater(const Crater& c, Vec3 p, CraterLayers& layers) {
     layers.ejecta *= 1 - erase * 0.8;
 
     // Worn floors collect dark sand; fresh ones are bright, fresh blankets brighter.
-    if (c.radius > 0.004)
+    if (c.radius > 0.006)
         layers.sand =
-            std::max(layers.sand, (1 - SmoothStep(0.25, 0.8, dr)) * (1 - fresh) * 0.9 *
-                                      (0.6 + 0.4 * noise(Vec3{a * 2, b * 2, c.rimPhase + 50})));
-    double blanket = fresh * fresh * (1 - SmoothStep(1.0, 2.3, dr)) * SmoothStep(0.7, 1.0, dr);
-    layers.ejecta = std::max(layers.ejecta, blanket * 0.8);
+            std::max(layers.sand, (1 - SmoothStep(0.2, 0.75, dr)) * (1 - fresh) * 0.6 *
+                                      Clamp01(0.5 + noise(Vec3{a * 2, b * 2, c.rimPhase + 50})));
+    // Only the youngest few keep a bright blanket; on small craters it is faint.
+    double blanket = SmoothStep(0.985, 1.0, fresh) * (1 - SmoothStep(1.0, 2.1, dr)) *
+                     SmoothStep(0.7, 1.0, dr) * SmoothStep(0.002, 0.006, c.radius);
+    layers.ejecta = std::max(layers.ejecta, blanket * 0.45);
     if (c.rays > 0 && dr > 0.8) {
         double ray = noise(Vec3{ca * 9, cb * 9, c.rimPhase + 100}) +
                      0.5 * noise(Vec3{ca * 23, cb * 23, c.rimPhase + 140});

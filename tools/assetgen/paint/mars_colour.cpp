@@ -20,8 +20,7 @@ const ProvinceRow kProvinces[] = {
     {-18, -21, 13, 0.75}, {-88, -27, 5, 0.85},  {-30, 45, 15, 0.8},   {-12, 54, 10, 0.65},
     {108, 48, 13, 0.6},   {88, 58, 10, 0.55},   {0, -18, 12, 0.7},    {85, -25, 10, 0.6},
     {-65, -20, 10, 0.65}, {-175, -20, 11, 0.6}, {-50, 60, 11, 0.55},  {125, 2, 7, 0.5},
-    {20, 26, 18, -0.6},   {-160, 12, 14, -0.6}, {-108, 5, 22, -0.75}, {150, 20, 12, -0.5},
-    {70, -42, 13, -0.7},  {-43, -50, 7, -0.5},  {-55, 20, 9, -0.4},
+    {-108, 5, 22, -0.75}, {70, -42, 13, -0.7},  {-43, -50, 7, -0.5},
 };
 
 Rgb Mix(Rgb a, Rgb b, double t) {
@@ -31,9 +30,9 @@ Rgb Scale(Rgb a, double s) {
     return {a.r * s, a.g * s, a.b * s};
 }
 
-const Rgb kOchre{0.87, 0.62, 0.42};
-const Rgb kButterscotch{0.82, 0.53, 0.33};
-const Rgb kRust{0.68, 0.37, 0.22};
+const Rgb kOchre{0.90, 0.61, 0.38};
+const Rgb kButterscotch{0.85, 0.51, 0.29};
+const Rgb kRust{0.71, 0.35, 0.20};
 const Rgb kDark{0.40, 0.28, 0.21};
 const Rgb kBasalt{0.30, 0.23, 0.20};
 const Rgb kPaleEjecta{0.93, 0.76, 0.58};
@@ -53,34 +52,35 @@ MarsColours::MarsColours(uint32_t seed)
 }
 
 BroadAlbedo MarsColours::Broad(Vec3 p) const {
-    // Province outlines are warped hard at two scales, so they read as
-    // coastlines rather than circles.
-    Vec3 warp{edge_.Fractal(p * 3 + Vec3{1, 0, 0}, 4), edge_.Fractal(p * 3 + Vec3{0, 7, 0}, 4),
-              edge_.Fractal(p * 3 + Vec3{0, 0, 13}, 4)};
-    Vec3 q = Normalize(p + warp * 0.16);
-    double ragged = 0.3 * edge_.Fractal(q * 9, 5);
-    double dark = 0, bright = 0;
+    // The provinces add up to a smooth "darkness potential"; noise is added and
+    // the sum cut at a level, which gives coastlines with bays, capes and
+    // islands instead of round blobs.
+    Vec3 warp{edge_.Fractal(p * 2 + Vec3{1, 0, 0}, 4), edge_.Fractal(p * 2 + Vec3{0, 7, 0}, 4),
+              edge_.Fractal(p * 2 + Vec3{0, 0, 13}, 4)};
+    Vec3 q = Normalize(p + warp * 0.22);
+    double potential = 0;
     for (const Province& pr : provinces_) {
         double c = Dot(q, pr.centre);
         if (c < pr.cosReach)
             continue;
         double d = std::acos(std::clamp(c, -1.0, 1.0)) / pr.radius;
-        double w = 1 - SmoothStep(0.45, 1.1, d + ragged);
-        if (pr.strength > 0)
-            dark = std::max(dark, w * pr.strength);
-        else
-            bright = std::max(bright, -w * pr.strength);
+        potential += pr.strength * std::exp(-d * d * 1.6);
     }
     double lat = std::asin(std::clamp(q.y, -1.0, 1.0)) / kDegree;
-    // Patchy dark ground across the southern uplands, the dune collar round the north cap.
-    double patches = edge_.Fractal(q * 4 + Vec3{5, 5, 5}, 5);
-    double belt = std::exp(-std::pow((lat + 20) / 17, 2)) * SmoothStep(-0.05, 0.3, patches);
-    double collar = std::exp(-std::pow((lat - 75.5) / 3.0, 2)) * SmoothStep(-0.3, 0.2, patches);
-    dark = std::max({dark, 0.7 * belt, 0.8 * collar});
-    // Inside the provinces the ground breaks into darker and lighter patches.
-    dark *= Clamp01(0.72 + 0.7 * edge_.Fractal(q * 14 + Vec3{2, 2, 2}, 4));
+    // A broken dark belt across the southern uplands and the dune collar
+    // round the north cap.
+    potential += 0.45 * std::exp(-std::pow((lat + 22) / 14, 2));
+    potential += (0.55 + 0.5 * edge_.Fractal(q * 7 + Vec3{9, 1, 1}, 3)) *
+                 std::exp(-std::pow((lat - 75.5) / 3.2, 2));
+    // Wind drags the coastlines out into streaks running east-west.
+    double streaks = streaks_.Fractal(Vec3{q.x * 9, q.y * 40, q.z * 9}, 4);
+    double field = potential + 0.42 * edge_.Fractal(q * 5, 6) + 0.12 * streaks;
+    // Two levels: a faint greyish-brown fringe and the dark core.
+    double dark = 0.3 * SmoothStep(0.2, 0.45, field) + 0.7 * SmoothStep(0.42, 0.72, field);
+    // Inside, the dark ground is a little lighter or darker from place to place.
+    dark *= 0.78 + 0.22 * SmoothStep(-0.4, 0.5, edge_.Fractal(q * 11 + Vec3{2, 2, 2}, 4));
     BroadAlbedo out;
-    out.dark = Clamp01(1.35 * dark * (1 - bright));
+    out.dark = Clamp01(dark);
     out.tone = Clamp01(0.5 + 0.7 * tone_.Fractal(p * 2.5, 5));
     return out;
 }
@@ -94,10 +94,10 @@ double MarsColours::PolarIce(Vec3 p, double& layers) const {
         ice = SmoothStep(79.5, 81.5, lat + ragged);
         // Spiral troughs cut through the cap and show its dusty layers.
         double lon = std::atan2(-p.x, p.z);
-        double spiral = std::sin(3 * lon + (90 - lat) * 1.1 + 2.2 * ice_.Fractal(p * 5, 4));
+        double spiral = std::sin(4 * lon + (90 - lat) * 1.5 + 3.0 * ice_.Fractal(p * 4, 4));
         double colatitude = 90 - lat;
-        double trough = SmoothStep(0.86, 0.97, spiral) *
-                        SmoothStep(-0.2, 0.3, ice_.Fractal(p * 11, 3)) *
+        double trough = SmoothStep(0.9, 0.985, spiral) *
+                        SmoothStep(-0.1, 0.35, ice_.Fractal(p * 11, 3)) *
                         SmoothStep(9.5, 8.0, colatitude) * SmoothStep(0.8, 2.0, colatitude);
         layers = std::max(trough * 0.9, (1 - ice) * SmoothStep(74, 79, lat) * 0.6);
         ice *= 1 - trough * 0.75;
@@ -123,20 +123,20 @@ Rgb MarsColours::At(Vec3 p, const BroadAlbedo& broad, const LandformSample& land
     Rgb c = Mix(kOchre, kButterscotch, Clamp01(broad.tone * 1.1 + 0.2 * mottle));
     c = Mix(c, kRust, Clamp01(0.15 + 0.35 * broad.tone + 0.3 * mottle));
 
-    double dark = Clamp01(broad.dark * (1 + 0.35 * streaky) + 0.12 * streaky * broad.dark);
+    double dark = Clamp01(broad.dark * (1 + 0.2 * streaky));
     // Lava plains and volcano flanks wear bright dust.
     dark *= 1 - 0.85 * land.volcanic;
-    Rgb darkGround = Mix(kDark, kBasalt, Clamp01(0.4 + mottle));
+    Rgb darkGround = Mix(kDark, kBasalt, Clamp01(0.3 + 0.6 * broad.tone + 0.25 * mottle));
     c = Mix(c, darkGround, dark);
 
     // Northern plains: a shade darker and browner than the uplands.
     c = Mix(c, Scale(Mix(c, kRust, 0.3), 0.92), land.lowland * 0.6);
     if (land.volcanic > 0)
-        c = Mix(c, Mix(kOchre, kButterscotch, 0.4), land.volcanic * 0.35);
+        c = Mix(c, Mix(kOchre, kButterscotch, 0.4), land.volcanic * 0.1);
     if (land.caldera > 0)
         c = Mix(c, Scale(kRust, 0.7), land.caldera * 0.6);
     if (land.basinFloor > 0)
-        c = Mix(c, Mix(kOchre, kPaleEjecta, 0.3), land.basinFloor * 0.5);
+        c = Mix(c, Mix(kOchre, kPaleEjecta, 0.3), land.basinFloor * 0.15);
 
     // Canyon walls in bright and dark layers; sand-dark floors.
     if (land.canyon > 0) {

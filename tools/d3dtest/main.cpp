@@ -1,0 +1,184 @@
+// halvane-d3dtest: draws the demonstration scene through Direct3D 9 (our
+// OpenGL layer on Linux, the system's d3d9.dll on Windows), optionally writes
+// the back buffer to a PNG and reports the frame rate.
+//
+//   halvane-d3dtest [--width W] [--height H] [--frames N] [--start F]
+//                   [--shot FILE] [--samples 2|4] [--fps]
+//
+// Without --frames it runs until a key is pressed or the window is closed.
+// With --shot it draws N frames (default 1) and writes the last one. --fps
+// prints the frames per second over the frames drawn. --start F begins the
+// camera path at frame F (frame 0 looks toward the sun, frame 500 at the lit
+// side of the planet).
+#include <d3d9.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/d3dtest/demo_scene.h"
+#include "tools/d3dtest/png_writer.h"
+
+namespace {
+
+struct Options {
+    UINT width = 800, height = 600;
+    int frames = -1;
+    int start = 0;
+    std::string shot;
+    int samples = 0;
+    bool fps = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--width" && hasValue)
+            o->width = UINT(std::atoi(argv[++i]));
+        else if (a == "--height" && hasValue)
+            o->height = UINT(std::atoi(argv[++i]));
+        else if (a == "--frames" && hasValue)
+            o->frames = std::atoi(argv[++i]);
+        else if (a == "--start" && hasValue)
+            o->start = std::atoi(argv[++i]);
+        else if (a == "--shot" && hasValue)
+            o->shot = argv[++i];
+        else if (a == "--samples" && hasValue)
+            o->samples = std::atoi(argv[++i]);
+        else if (a == "--fps")
+            o->fps = true;
+        else {
+            std::fprintf(stderr, "usage: halvane-d3dtest [--width W] [--height H] [--frames N] "
+                                 "[--start F] [--shot FILE] "
+                                 "[--samples 2|4] [--fps]\n");
+            return false;
+        }
+    }
+    if (!o->shot.empty() && o->frames < 0)
+        o->frames = 1;
+    return o->width > 0 && o->height > 0;
+}
+
+bool quit = false;
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN || message == WM_CLOSE || message == WM_DESTROY) {
+        quit = true;
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Reads the back buffer through a system-memory surface and writes it as PNG.
+bool WriteShot(IDirect3DDevice9* device, UINT width, UINT height, const std::string& path) {
+    IDirect3DSurface9* target = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    bool ok = SUCCEEDED(device->GetRenderTarget(0, &target)) &&
+              SUCCEEDED(device->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8,
+                                                            D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
+              SUCCEEDED(device->GetRenderTargetData(target, copy));
+    D3DLOCKED_RECT locked = {};
+    if (ok && SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        ok = WritePng(path, static_cast<const uint8_t*>(locked.pBits), locked.Pitch, int(width),
+                      int(height));
+        copy->UnlockRect();
+    } else {
+        ok = false;
+    }
+    if (copy)
+        copy->Release();
+    if (target)
+        target->Release();
+    if (!ok)
+        std::fprintf(stderr, "halvane-d3dtest: cannot write %s\n", path.c_str());
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, &options))
+        return 2;
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = "HalvaneD3DTest";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "HalvaneD3DTest", "halvane-d3dtest", WS_POPUP | WS_VISIBLE, 0,
+                                  0, int(options.width), int(options.height), nullptr, nullptr,
+                                  instance, nullptr);
+    if (!window) {
+        std::fprintf(stderr, "halvane-d3dtest: cannot create the window\n");
+        return 1;
+    }
+    ShowWindow(window, SW_SHOW);
+
+    HMODULE library = LoadLibraryA("d3d9.dll");
+    typedef IDirect3D9*(WINAPI * CreateFunction)(UINT);
+    CreateFunction create = library ? reinterpret_cast<CreateFunction>(reinterpret_cast<void*>(
+                                          GetProcAddress(library, "Direct3DCreate9")))
+                                    : nullptr;
+    IDirect3D9* d3d = create ? create(D3D_SDK_VERSION) : nullptr;
+    if (!d3d) {
+        std::fprintf(stderr, "halvane-d3dtest: no Direct3D 9\n");
+        return 1;
+    }
+    D3DPRESENT_PARAMETERS parameters = {};
+    parameters.BackBufferWidth = options.width;
+    parameters.BackBufferHeight = options.height;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.BackBufferCount = 1;
+    parameters.MultiSampleType = D3DMULTISAMPLE_TYPE(options.samples);
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.hDeviceWindow = window;
+    parameters.Windowed = TRUE;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.AutoDepthStencilFormat = D3DFMT_D16;
+    parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    IDirect3DDevice9* device = nullptr;
+    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device))) {
+        std::fprintf(stderr, "halvane-d3dtest: CreateDevice failed\n");
+        d3d->Release();
+        return 1;
+    }
+
+    DemoScene scene;
+    const bool complete = scene.Create(device, instance, options.width, options.height);
+    int status = complete ? 0 : 1;
+    const auto start = std::chrono::steady_clock::now();
+    int frame = 0;
+    while (!quit && (options.frames < 0 || frame < options.frames)) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        scene.Draw(options.start + frame);
+        if (!options.shot.empty() && frame + 1 == options.frames &&
+            !WriteShot(device, options.width, options.height, options.shot))
+            status = 1;
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        ++frame;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (options.fps && seconds > 0)
+        std::printf("%d frames in %.2f s: %.1f frames per second at %u x %u\n", frame, seconds,
+                    frame / seconds, options.width, options.height);
+
+    scene.Release();
+    device->Release();
+    d3d->Release();
+    FreeLibrary(library);
+    DestroyWindow(window);
+    return status;
+}

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 namespace {
 const size_t kAddressBuffer = 256;
 } // namespace

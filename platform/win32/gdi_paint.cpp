@@ -54,6 +54,54 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
     return TRUE;
 }
 
+HDC GetDC(HWND window) {
+    if (!FindRecord(window))
+        return nullptr;
+    auto* context = new DeviceContext;
+    context->window = window;
+    liveContexts.insert(context);
+    return reinterpret_cast<HDC>(context);
+}
+
+int ReleaseDC(HWND, HDC dc) {
+    DeviceContext* context = FindDeviceContext(dc);
+    if (!context)
+        return 0;
+    liveContexts.erase(context);
+    delete context;
+    return 1;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    DeviceContext* context = FindDeviceContext(dc);
+    Display* display = XDisplayIfOpen();
+    if (!context || !display)
+        return CLR_INVALID;
+    XWindowAttributes attributes = {};
+    XErrorTrap trap(display);
+    Window window = XWindowOf(context->window);
+    if (!XGetWindowAttributes(display, window, &attributes) || x < 0 || y < 0 ||
+        x >= attributes.width || y >= attributes.height)
+        return CLR_INVALID;
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (trap.Finish() || !image)
+        return CLR_INVALID;
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    const Visual* visual = attributes.visual;
+    auto take = [pixel](unsigned long mask) {
+        if (!mask)
+            return 0u;
+        int shift = 0;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        unsigned long top = mask >> shift;
+        return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / top);
+    };
+    return take(visual->red_mask) | (take(visual->green_mask) << 8) |
+           (take(visual->blue_mask) << 16);
+}
+
 BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
     WindowRecord* record = FindRecord(window);
     if (!record)

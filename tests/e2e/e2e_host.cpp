@@ -18,10 +18,12 @@
 
 namespace {
 
+bool reportActivation = false;
 bool activated = false;
 
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SETFOCUS || (message == WM_ACTIVATE && LOWORD(wParam) != 0)) {
+    if (reportActivation &&
+        (message == WM_SETFOCUS || (message == WM_ACTIVATE && LOWORD(wParam) != 0))) {
         if (!activated)
             std::printf("activated\n");
         std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -364,6 +365,71 @@ TEST_F(SaverWindows, PreviewLoopWaitsAndEndsWithItsWindow) {
     EXPECT_GE(saver->paints, 1);
     DestroyWindow(host);
     saver->mainWindow = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The preview picture as the program carries it, top-down, blue-green-red.
+std::vector<BYTE> PreviewPixels() {
+    HBITMAP bitmap = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(247));
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 152;
+    info.bmiHeader.biHeight = -112;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    std::vector<BYTE> pixels(152 * 3 * 112);
+    HDC dc = GetDC(nullptr);
+    int rows = bitmap ? GetDIBits(dc, bitmap, 0, 112, pixels.data(), &info, DIB_RGB_COLORS) : 0;
+    ReleaseDC(nullptr, dc);
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (rows != 112)
+        pixels.clear();
+    return pixels;
+}
+
+TEST_F(SaverWindows, EveryRepaintStretchesThePictureOverTheWindow) {
+    std::vector<BYTE> picture = PreviewPixels();
+    ASSERT_FALSE(picture.empty()) << "bitmap 247 is not in the program";
+    // Whole multiples of the picture, so that every way of stretching agrees
+    // on the centre of each enlarged pixel.
+    for (int scale : {1, 2, 3}) {
+        HWND host = MakeHost(152 * scale, 112 * scale);
+        saver->mode = RunMode::Preview;
+        saver->parentWindow = host;
+        ASSERT_TRUE(saver->CreateSaverWindows());
+        for (int repaint = 0; repaint < 2; ++repaint) {
+            if (repaint)
+                InvalidateRect(saver->mainWindow, nullptr, TRUE);
+            int paintsBefore = saver->paints;
+            for (int pass = 0; pass < 200 && saver->paints == paintsBefore; ++pass) {
+                MSG message;
+                while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+                    DispatchMessageA(&message);
+                Sleep(5);
+            }
+            ASSERT_GT(saver->paints, paintsBefore);
+            HDC dc = GetDC(saver->mainWindow);
+            int mismatches = 0;
+            for (int y = 0; y < 112; y += 7) {
+                for (int x = 0; x < 152; x += 5) {
+                    const BYTE* p = &picture[(y * 152 + x) * 3];
+                    COLORREF want = RGB(p[2], p[1], p[0]);
+                    COLORREF got = GetPixel(dc, x * scale + scale / 2, y * scale + scale / 2);
+                    if (got != want)
+                        ++mismatches;
+                }
+            }
+            ReleaseDC(saver->mainWindow, dc);
+            EXPECT_EQ(mismatches, 0) << "scale " << scale << " repaint " << repaint;
+        }
+        DestroyWindow(host);
+        DrainUntilQuit();
+        saver->mainWindow = nullptr;
+    }
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #define DIB_RGB_COLORS 0
 #define SRCCOPY 0x00CC0020u
 #define BLACK_BRUSH 4
+#define RGB(r, g, b)                                                                               \
+    ((COLORREF)(((BYTE)(r)) | (((DWORD)(BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
 
 struct PAINTSTRUCT {
     HDC hdc;
@@ -77,6 +79,16 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, LPVOID bit
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                   int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop);
+
+// A device context for drawing into a window of this program outside a paint
+// cycle; give it back with ReleaseDC.
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+
+// The colour of one pixel of the context's window (0x00BBGGRR), or
+// CLR_INVALID outside it.
+#define CLR_INVALID 0xFFFFFFFFu
+COLORREF GetPixel(HDC dc, int x, int y);
 
 // Frees a bitmap; stock objects are left alone.
 BOOL DeleteObject(HGDIOBJ object);

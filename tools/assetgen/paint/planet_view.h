@@ -11,15 +11,15 @@
 #include "tools/assetgen/paint/vec3.h"
 
 struct PlanetCamera {
-    double lookLon = -78, lookLat = 8; // the surface point at the centre of the view
+    double lookLon = -50, lookLat = 2; // the surface point at the centre of the view
     double distance = 3.3;             // from the planet's centre, in planet radii
     double fovYDegrees = 44;
     double offsetX = 0, offsetY = 0; // shift of the planet on the picture, in picture heights
     // Direction of the sun, as a point over the ground: up and to the left of
     // the view, the light people read relief by (craters lit from the lower
     // right look like domes).
-    double sunLon = -135, sunLat = 30;
-    double exposure = 1.15;      // brightness of the lit ground
+    double sunLon = -105, sunLat = 28;
+    double exposure = 1.35;      // brightness of the lit ground
     double skyGain = 1.6;        // brightness of the stars
     bool transparentSky = false; // alpha 0 off the planet instead of the sky
 };

@@ -64,13 +64,16 @@ public:
         double width = 0.11 + 0.05 * bulge + 0.03 * warp_.Fractal(p * 2, 3);
         double band = std::exp(-std::pow(lat / width, 2));
         double halo = std::exp(-std::pow(lat / (width * 3), 2)) * 0.25;
-        double clumps = 0.55 + 0.45 * clumps_.Fractal(p * 9, 6);
+        // Structure in the band is drawn out along the plane: squeeze the
+        // noise's input along the pole.
+        Vec3 along = p + pole_ * (sinB * 2.5);
+        double clumps = 0.55 + 0.45 * clumps_.Fractal(along * 8, 6);
         double light = (band * clumps + halo) * (0.45 + 0.55 * bulge + 0.4 * bulge * band);
         // Dust lanes: dark rifts along the plane.
-        double lanes = SmoothStep(0.45, 0.85, dust_.Ridged(p * 6 + Vec3{1, 2, 3}, 5));
+        double lanes = SmoothStep(0.45, 0.85, dust_.Ridged(along * 5 + Vec3{1, 2, 3}, 5));
         double near = std::exp(-std::pow((lat - 0.015) / (width * 0.55), 2));
         light *= 1 - 0.85 * lanes * near;
-        light *= 0.17;
+        light *= 0.21;
         r = light * Lerp(0.82, 1.05, bulge);
         g = light * Lerp(0.86, 0.92, bulge);
         b = light * Lerp(1.00, 0.72, bulge);

@@ -3,6 +3,8 @@
 // stream ends in an error, never outside the buffers.
 #include "d3dx/inflate.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int kMaxBits = 15;
@@ -15,6 +17,17 @@ struct BitInput {
     uint32_t bitBuffer = 0;
     int bitCount = 0;
     bool overrun = false;
+
+    // Tops the bit buffer up to `need` bits; false when the input ends first.
+    bool Fill(int need) {
+        while (bitCount < need) {
+            if (pos >= size)
+                return false;
+            bitBuffer |= uint32_t(data[pos++]) << bitCount;
+            bitCount += 8;
+        }
+        return true;
+    }
 
     int Bits(int need) {
         uint32_t value = bitBuffer;
@@ -32,15 +45,23 @@ struct BitInput {
     }
 };
 
-// Canonical Huffman code as counts per length and symbols in code order.
+constexpr int kFastBits = 9;
+
+// Canonical Huffman code as counts per length and symbols in code order, with
+// a table that decodes every code of up to kFastBits bits in one look: indexed
+// by the next kFastBits input bits, each entry holds length << 9 | symbol, or
+// 0 for a longer code (or none).
 struct Huffman {
     short count[kMaxBits + 1];
     short symbol[320];
+    uint16_t fast[1 << kFastBits];
 };
 
 // Builds the code from code lengths. Returns false for an over-subscribed set
 // or an incomplete one that is not a single code (both malformed here).
 bool Build(Huffman* h, const short* length, int n) {
+    for (uint16_t& entry : h->fast)
+        entry = 0;
     for (int len = 0; len <= kMaxBits; ++len)
         h->count[len] = 0;
     for (int s = 0; s < n; ++s)
@@ -61,11 +82,33 @@ bool Build(Huffman* h, const short* length, int n) {
     for (int s = 0; s < n; ++s)
         if (length[s] != 0)
             h->symbol[offs[length[s]]++] = short(s);
+
+    // Codes are read first bit first, which is the code's highest bit: the
+    // table index holds each code bit-reversed.
+    int nextCode[kMaxBits + 1] = {};
+    for (int len = 1, code = 0; len <= kMaxBits; ++len) {
+        code = (code + (len > 1 ? h->count[len - 1] : 0)) << 1;
+        nextCode[len] = code;
+    }
+    for (int s = 0; s < n; ++s) {
+        int len = length[s];
+        if (len == 0)
+            continue;
+        int code = nextCode[len]++;
+        if (len > kFastBits)
+            continue;
+        int reversed = 0;
+        for (int bit = 0; bit < len; ++bit)
+            reversed |= ((code >> bit) & 1) << (len - 1 - bit);
+        for (int index = reversed; index < (1 << kFastBits); index += 1 << len)
+            h->fast[index] = uint16_t(len << 9 | s);
+    }
     return true;
 }
 
-// Decodes one symbol; -1 on a code that is not in the table or on overrun.
-int Decode(BitInput* in, const Huffman* h) {
+// Decodes one symbol a bit at a time; -1 on a code that is not in the table
+// or on overrun.
+int DecodeSlow(BitInput* in, const Huffman* h) {
     int code = 0, first = 0, index = 0;
     for (int len = 1; len <= kMaxBits; ++len) {
         code |= in->Bits(1);
@@ -82,6 +125,20 @@ int Decode(BitInput* in, const Huffman* h) {
     return -1;
 }
 
+// Decodes one symbol, through the table when enough input is left.
+int Decode(BitInput* in, const Huffman* h) {
+    if (in->Fill(kFastBits)) {
+        uint16_t entry = h->fast[in->bitBuffer & ((1u << kFastBits) - 1)];
+        if (entry != 0) {
+            int len = entry >> 9;
+            in->bitBuffer >>= len;
+            in->bitCount -= len;
+            return entry & 0x1FF;
+        }
+    }
+    return DecodeSlow(in, h);
+}
+
 const short kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 const short kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
@@ -94,9 +151,10 @@ const short kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6
 
 class Inflater {
 public:
-    Inflater(const uint8_t* data, size_t size, std::vector<uint8_t>* out, size_t dictionaryStart,
+    Inflater(const uint8_t* data, size_t size, uint8_t* buffer, size_t used, size_t dictionaryStart,
              size_t maxOut)
-        : in{data, size}, out(out), dictionaryStart(dictionaryStart), maxOut(maxOut) {}
+        : in{data, size}, buffer(buffer), dictionaryStart(dictionaryStart), maxOut(maxOut),
+          used(used) {}
 
     bool Run(std::string* error) {
         int last = 0;
@@ -144,9 +202,10 @@ private:
             return Fail(error, "stored block length check fails");
         if (in.size - in.pos < len)
             return Fail(error, "stream ends inside a stored block");
-        if (maxOut - out->size() < len)
+        if (maxOut - used < len)
             return Fail(error, "output larger than announced");
-        out->insert(out->end(), in.data + in.pos, in.data + in.pos + len);
+        std::memcpy(buffer + used, in.data + in.pos, len);
+        used += len;
         in.pos += len;
         return true;
     }
@@ -237,9 +296,9 @@ private:
             if (symbol < 0)
                 return Fail(error, "invalid literal/length code or stream ends early");
             if (symbol < 256) {
-                if (out->size() >= maxOut)
+                if (used >= maxOut)
                     return Fail(error, "output larger than announced");
-                out->push_back(uint8_t(symbol));
+                buffer[used++] = uint8_t(symbol);
             } else if (symbol == 256) {
                 return true;
             } else {
@@ -253,21 +312,27 @@ private:
                 size_t dist = size_t(kDistBase[dsym] + in.Bits(kDistExtra[dsym]));
                 if (in.overrun)
                     return Fail(error, "stream ends inside a match");
-                if (dist > out->size() - dictionaryStart)
+                if (dist > used - dictionaryStart)
                     return Fail(error, "distance reaches before the start of the output");
-                if (maxOut - out->size() < len)
+                if (maxOut - used < len)
                     return Fail(error, "output larger than announced");
-                size_t from = out->size() - dist;
+                // Byte by byte: a match may overlap the bytes it produces.
+                const uint8_t* from = buffer + used - dist;
+                uint8_t* to = buffer + used;
                 for (size_t i = 0; i < len; ++i)
-                    out->push_back((*out)[from + i]);
+                    to[i] = from[i];
+                used += len;
             }
         }
     }
 
     BitInput in;
-    std::vector<uint8_t>* out;
+    uint8_t* buffer; // maxOut bytes
     size_t dictionaryStart;
     size_t maxOut;
+
+public:
+    size_t used; // bytes of buffer written, the dictionary included
 };
 
 } // namespace
@@ -279,6 +344,11 @@ bool InflateRaw(const uint8_t* data, size_t size, std::vector<uint8_t>* out, siz
             *error = "deflate: output larger than announced";
         return false;
     }
-    Inflater inflater(data, size, out, dictionaryStart, maxOut);
-    return inflater.Run(error);
+    // Output goes straight into the buffer, grown once to its limit.
+    size_t start = out->size();
+    out->resize(maxOut);
+    Inflater inflater(data, size, out->data(), start, dictionaryStart, maxOut);
+    bool ok = inflater.Run(error);
+    out->resize(inflater.used);
+    return ok;
 }

@@ -100,11 +100,13 @@ private:
             if (!in.U32(&count) || !in.Has(size_t(count) * 4))
                 return Fail(error, "truncated integer list at offset " + Where());
             if (values) {
-                values->reserve(values->size() + count);
+                size_t at = values->size();
+                values->resize(at + count);
+                Value* out = values->data() + at;
                 for (uint32_t i = 0; i < count; ++i) {
                     uint32_t v = 0;
                     in.U32(&v);
-                    values->push_back({false, v, 0.0f});
+                    out[i] = {false, v, 0.0f};
                 }
             } else {
                 in.Skip(size_t(count) * 4);
@@ -116,7 +118,9 @@ private:
             if (!in.U32(&count) || !in.Has(size_t(count) * width))
                 return Fail(error, "truncated float list at offset " + Where());
             if (values) {
-                values->reserve(values->size() + count);
+                size_t at = values->size();
+                values->resize(at + count);
+                Value* out = values->data() + at;
                 for (uint32_t i = 0; i < count; ++i) {
                     float f = 0.0f;
                     if (doubles) {
@@ -127,7 +131,7 @@ private:
                     } else {
                         in.F32(&f);
                     }
-                    values->push_back({true, 0, f});
+                    out[i] = {true, 0, f};
                 }
             } else {
                 in.Skip(size_t(count) * width);
@@ -340,7 +344,8 @@ bool UnpackXFile(const void* data, size_t size, std::vector<uint8_t>* unpacked, 
         return Fail(error, "total size " + std::to_string(total) + " is impossible for the file");
 
     std::vector<uint8_t> out;
-    out.reserve(std::min<size_t>(total, size_t(64) << 20)); // a false claim must not reserve gigabytes
+    out.reserve(
+        std::min<size_t>(total, size_t(64) << 20)); // a false claim must not reserve gigabytes
     out.insert(out.end(), bytes, bytes + xfile::kHeaderSize);
     std::memcpy(out.data() + 8, "bin ", 4);
     if (blocks)

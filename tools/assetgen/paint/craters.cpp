@@ -32,8 +32,12 @@ Vec3 PrevailingDownwind(Vec3 p, Random& rng) {
 
 } // namespace
 
+// Beyond this many radii a crater's bowl, rim and blanket have faded out;
+// only rays and streaks reach further.
+constexpr double kShapeReach = 2.6;
+
 double CraterReach(const Crater& crater) {
-    double reach = 2.6;
+    double reach = kShapeReach;
     if (crater.rays > 0)
         reach = 9;
     if (crater.streak != 0)
@@ -64,6 +68,7 @@ std::vector<Crater> MakeCraterField(uint32_t seed, int count, double minRadius, 
         c.east = f.east;
         c.north = f.north;
         c.radius = radius;
+        c.chord = 2 * std::sin(radius / 2);
         double diameterKm = 2 * radius * kmPerRadian;
         c.depthKm = diameterKm < 12 ? 0.2 * diameterKm : 0.85 * std::pow(diameterKm, 0.42);
         c.freshness = std::pow(age, 3.0);
@@ -89,13 +94,11 @@ std::vector<Crater> MakeCraterField(uint32_t seed, int count, double minRadius, 
     return craters;
 }
 
-void ApplyCrater(const Crater& c, Vec3 p, CraterLayers& layers) {
-    Vec3 q = p - c.centre;
-    double chordRadius = 2 * std::sin(c.radius / 2);
-    double a = Dot(q, c.east) / chordRadius, b = Dot(q, c.north) / chordRadius;
-    double d = std::sqrt(a * a + b * b);
-    if (d > CraterReach(c) || Dot(p, c.centre) < 0)
-        return;
+namespace {
+
+// The crater's own relief, blanket, sand and rays at local coordinates (a, b)
+// in crater radii, d = |(a, b)|.
+void ApplyShape(const Crater& c, double a, double b, double d, CraterLayers& layers) {
     const GradientNoise& noise = OutlineNoise();
     double ca = d > 1e-9 ? a / d : 1, cb = d > 1e-9 ? b / d : 0;
     // Irregular outline: the rim wanders a few percent with the bearing.
@@ -105,12 +108,14 @@ void ApplyCrater(const Crater& c, Vec3 p, CraterLayers& layers) {
     double fresh = c.freshness;
     double rim = 0.05 + 0.22 * fresh;
     bool complex = c.depthKm > 2.5;
-    double bowl = -1 + (1 + rim) * std::pow(std::min(dr, 1.0), complex ? 4.0 : 2.0);
+    double m = std::min(dr, 1.0), m2 = m * m;
+    double bowl = -1 + (1 + rim) * (complex ? m2 * m2 : m2);
     // Worn craters fill in: shallow, flat floors.
     double fill = 0.35 + 0.65 * fresh;
     bowl = std::max(bowl, -fill);
     double spread = 0.22 + 0.25 * (1 - fresh);
-    double outside = rim / std::pow(1 + std::max(dr - 1, 0.0) / spread, 3.0);
+    double k = 1 + std::max(dr - 1, 0.0) / spread;
+    double outside = rim / (k * k * k);
     double soft = 0.04 + 0.2 * (1 - fresh);
     double t = SmoothStep(1 - soft, 1 + soft, dr);
     double profile = Lerp(bowl, outside, t);
@@ -132,11 +137,27 @@ void ApplyCrater(const Crater& c, Vec3 p, CraterLayers& layers) {
     double blanket = SmoothStep(0.985, 1.0, fresh) * (1 - SmoothStep(1.0, 2.1, dr)) *
                      SmoothStep(0.7, 1.0, dr) * SmoothStep(0.002, 0.006, c.radius);
     layers.ejecta = std::max(layers.ejecta, blanket * 0.45);
-    if (c.rays > 0 && dr > 0.8) {
-        double ray = noise(Vec3{ca * 9, cb * 9, c.rimPhase + 100}) +
-                     0.5 * noise(Vec3{ca * 23, cb * 23, c.rimPhase + 140});
-        ray = std::pow(Clamp01(ray * 1.3), 3.0);
-        double fade = std::exp(-(dr - 1) / 2.2) * SmoothStep(0.8, 1.3, dr);
+}
+
+} // namespace
+
+void ApplyCrater(const Crater& c, Vec3 p, CraterLayers& layers) {
+    Vec3 q = p - c.centre;
+    const double chordRadius = c.chord;
+    double a = Dot(q, c.east) / chordRadius, b = Dot(q, c.north) / chordRadius;
+    double d2 = a * a + b * b, reach = CraterReach(c);
+    if (d2 > reach * reach || Dot(p, c.centre) < 0)
+        return;
+    double d = std::sqrt(d2);
+    if (d <= kShapeReach)
+        ApplyShape(c, a, b, d, layers);
+    if (c.rays > 0 && d > 0.8) {
+        double ca = a / d, cb = b / d;
+        double ray = OutlineNoise()(Vec3{ca * 9, cb * 9, c.rimPhase + 100}) +
+                     0.5 * OutlineNoise()(Vec3{ca * 23, cb * 23, c.rimPhase + 140});
+        ray = Clamp01(ray * 1.3);
+        ray = ray * ray * ray;
+        double fade = std::exp(-(d - 1) / 2.2) * SmoothStep(0.8, 1.3, d);
         layers.ejecta = std::max(layers.ejecta, 0.7 * c.rays * ray * fade);
     }
     if (c.streak != 0) {

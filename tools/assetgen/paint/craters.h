@@ -13,6 +13,7 @@ struct Crater {
     Vec3 centre;      // on the unit sphere
     Vec3 east, north; // local frame at the centre
     double radius;    // angular radius, radians
+    double chord;     // straight-line length of that radius on the unit sphere
     double depthKm;   // rim crest to floor
     double freshness; // 0 worn to a ghost ring .. 1 fresh
     double rays;      // strength of bright rays, 0 for most craters

@@ -115,11 +115,14 @@ double MarsColours::PolarIce(Vec3 p, double& layers) const {
     return ice;
 }
 
-Rgb MarsColours::At(Vec3 p, const BroadAlbedo& broad, const LandformSample& land,
-                    const CraterLayers& craters) const {
+AlbedoDetail MarsColours::Detail(Vec3 p) const {
     // Streaky mottling, drawn out east-west by the winds of the low latitudes.
-    double streaky = streaks_.Fractal(Vec3{p.x * 30, p.y * 110, p.z * 30}, 3);
-    double mottle = mottle_.Fractal(p * 40, 3);
+    return {streaks_.Fractal(Vec3{p.x * 30, p.y * 110, p.z * 30}, 3), mottle_.Fractal(p * 40, 3)};
+}
+
+Rgb MarsColours::At(Vec3 p, const BroadAlbedo& broad, const AlbedoDetail& detail,
+                    const LandformSample& land, const CraterLayers& craters) const {
+    double streaky = detail.streaky, mottle = detail.mottle;
     Rgb c = Mix(kOchre, kButterscotch, Clamp01(broad.tone * 1.1 + 0.2 * mottle));
     c = Mix(c, kRust, Clamp01(0.15 + 0.35 * broad.tone + 0.3 * mottle));
 

@@ -19,13 +19,20 @@ struct BroadAlbedo {
     double tone = 0; // 0 ochre .. 1 rust: slow drift of the palette
 };
 
+// Finer mottling, smooth enough for a grid half the map's size.
+struct AlbedoDetail {
+    double streaky = 0; // east-west wind streaks, about -1..1
+    double mottle = 0;  // patchy variation of the palette, about -1..1
+};
+
 class MarsColours {
 public:
     explicit MarsColours(uint32_t seed);
 
     BroadAlbedo Broad(Vec3 p) const;
+    AlbedoDetail Detail(Vec3 p) const;
     // Colour (0..1 each) of the ground at p, given its landforms and craters.
-    Rgb At(Vec3 p, const BroadAlbedo& broad, const LandformSample& land,
+    Rgb At(Vec3 p, const BroadAlbedo& broad, const AlbedoDetail& detail, const LandformSample& land,
            const CraterLayers& craters) const;
 
 private:

@@ -275,10 +275,14 @@ double MarsLandforms::Troughs(Vec3 p, double& canyon, double& wall, double& chao
     static const Vec3 labyrinth = DirectionFromLonLat(-102, -6.5);
     double dl = AngleFromDot(Dot(p, labyrinth));
     if (dl < 7 * kDegree) {
-        CellDistances cell = Cellular(p * 40 + Vec3{0, 0, 0.3 * noise_[10](p * 200)}, 0x5EEDu);
+        // Cells warped hard, so the troughs bend and meet at odd angles
+        // instead of forming a honeycomb.
+        Vec3 warp{noise_[10].Fractal(p * 60, 3), noise_[10].Fractal(p * 60 + Vec3{5, 0, 0}, 3),
+                  noise_[10].Fractal(p * 60 + Vec3{0, 5, 0}, 3)};
+        CellDistances cell = Cellular(p * 40 + warp * 0.45, 0x5EEDu);
         double ragged = 2.5 * kDegree * noise_[11].Fractal(p * 25, 3);
         double weight = 1 - SmoothStep(1 * kDegree, 6 * kDegree, dl + ragged);
-        double trench = 1 - SmoothStep(0.02, 0.07, (cell.f2 - cell.f1) / std::max(weight, 0.2));
+        double trench = 1 - SmoothStep(0.03, 0.1, (cell.f2 - cell.f1) / std::max(weight, 0.2));
         h -= 1.6 * trench * weight;
         canyon = std::max(canyon, trench * weight);
         wall = std::max(wall, trench * weight * 0.8);

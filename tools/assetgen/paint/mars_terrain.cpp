@@ -38,6 +38,12 @@ MarsSurface PaintMarsSurface(uint32_t seed, int width, int height) {
         out[4] = a.dark;
         out[5] = a.tone;
     });
+    CoarseGrid detail(std::max(16, width / 2), std::max(8, height / 2), 2,
+                      [&](Vec3 p, double* out) {
+                          AlbedoDetail d = colours.Detail(p);
+                          out[0] = d.streaky;
+                          out[1] = d.mottle;
+                      });
     CapRows rows(width, height);
     for (size_t i = 0; i < craters.size(); ++i)
         rows.Add(int(i), craters[i].centre, craters[i].radius * CraterReach(craters[i]));
@@ -65,7 +71,9 @@ MarsSurface PaintMarsSurface(uint32_t seed, int width, int height) {
             LandformSample s = land.Evaluate(p, BroadLandforms{b[0], b[1], b[2], b[3]});
             const CraterLayers& cl = rowLayers[size_t(x)];
             out.height.At(x, y) = float(s.heightKm + cl.reliefKm);
-            Rgb c = colours.At(p, BroadAlbedo{b[4], b[5]}, s, cl);
+            double m[2];
+            detail.Sample((x + 0.5) / width, (y + 0.5) / height, m);
+            Rgb c = colours.At(p, BroadAlbedo{b[4], b[5]}, AlbedoDetail{m[0], m[1]}, s, cl);
             uint8_t* px = out.colour.At(x, y);
             px[0] = ToByte(c.r);
             px[1] = ToByte(c.g);

@@ -242,7 +242,11 @@ second_start)
 config_activates)
     run "$host" titled "Halvane v1.0" $((8000 * slow)) >"$work/dialog.out" 2>&1 &
     pids+=($!)
-    window_named "Halvane v1.0" $((10 * slow)) >/dev/null || fail "no stand-in dialog"
+    for ((i = 0; i < 100 * slow; i++)); do
+        grep -q '^[0-9]' "$work/dialog.out" 2>/dev/null && break
+        sleep 0.1
+    done
+    window_named "Halvane v1.0" 1 >/dev/null || fail "no stand-in dialog"
     for switch in /c -t; do
         start second "$switch"
         finishes "$started" $((5 * slow)) || fail "$switch beside the open dialog did not end"
@@ -277,7 +281,7 @@ EOF
 hack_window)
     # Under the X screensaver daemon: drawn into the window it hands over.
     host_window 320 240 10000
-    XSCREENSAVER_WINDOW=$host_handle run "$program" >"$work/hack.out" 2>&1 &
+    XSCREENSAVER_WINDOW=$host_handle "$program" >"$work/hack.out" 2>&1 &
     hack_pid=$!
     pids+=("$hack_pid")
     id=$(window_named Halvane 10) || fail "no saver window"

@@ -74,6 +74,12 @@ int main(int argc, char** argv) {
         HWND window = MakeWindow(argv[2], 200, 100);
         if (!window)
             return 1;
+        // A second window takes the activation away, so that only another
+        // program bringing the titled one forward counts; the handle is
+        // printed once that is settled.
+        MakeWindow("Halvane E2E other", 100, 50);
+        Pump(500);
+        reportActivation = true;
         std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
         std::fflush(stdout);
         Pump(static_cast<DWORD>(std::atoi(argv[3])));

@@ -1,10 +1,33 @@
 #!/usr/bin/env bash
-# Builds Halvane for Linux and runs it. For now the main job is the camera
-# flight traced frame by frame, with its picture.
+# Builds Halvane for Linux and runs the screensaver ("/s"). With a display it
+# runs full screen there until a key is pressed; without one it runs on a
+# virtual display for a few seconds, saves a screenshot and says where. The
+# camera flight is also traced frame by frame, with its picture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$(nproc)" --target halvane-trace
+cmake --build --preset linux -j "$(nproc)" --target Halvane halvane_d3d9 halvane-trace
+saver=build/linux/halvane
+
 out=build/linux/flight.svg
 build/linux/tools/trace/halvane-trace --seed 1 --frames 20000 --svg "$out" > build/linux/flight.csv
 echo "Flight of 20000 frames: build/linux/flight.csv, picture: $out"
+
+if [ -n "${DISPLAY:-}" ]; then
+    echo "Running the screensaver; press a key to end it."
+    exec "$saver" /s
+fi
+
+source tools/xvfb-session.sh
+trap halvane_stop_session EXIT
+halvane_start_xvfb
+shot=build/linux/screenshot.png
+"$saver" /s &
+pid=$!
+# The loading screen takes a moment; then let the scene fade in and fly a while.
+sleep 12
+xwd -root -silent | convert xwd:- "$shot"
+xdotool key space || true
+for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill "$pid" 2>/dev/null || true
+echo "Screensaver ran on a virtual display ($DISPLAY); screenshot: $shot"

@@ -30,11 +30,11 @@ Rgb Scale(Rgb a, double s) {
     return {a.r * s, a.g * s, a.b * s};
 }
 
-const Rgb kOchre{0.90, 0.61, 0.38};
-const Rgb kButterscotch{0.85, 0.51, 0.29};
-const Rgb kRust{0.71, 0.35, 0.20};
-const Rgb kDark{0.40, 0.28, 0.21};
-const Rgb kBasalt{0.30, 0.23, 0.20};
+const Rgb kOchre{0.90, 0.58, 0.33};
+const Rgb kButterscotch{0.85, 0.48, 0.25};
+const Rgb kRust{0.72, 0.33, 0.17};
+const Rgb kDark{0.40, 0.26, 0.18};
+const Rgb kBasalt{0.29, 0.21, 0.17};
 const Rgb kPaleEjecta{0.93, 0.76, 0.58};
 const Rgb kIce{0.95, 0.96, 1.0};
 const Rgb kLayeredDust{0.78, 0.63, 0.54};

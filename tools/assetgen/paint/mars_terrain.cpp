@@ -13,7 +13,10 @@
 
 namespace {
 
+// The surface program shows at most half the colour map's brightness, so the
+// map is stored with its mid-tones lifted a little.
 uint8_t ToByte(double v) {
+    v = std::pow(std::max(v, 0.0), 0.85);
     double b = std::floor(v * 255 + 0.5);
     return uint8_t(b < 0 ? 0 : (b > 255 ? 255 : b));
 }

@@ -89,11 +89,22 @@ Image RenderPlanet(const PlanetMaps& planet, const Image& sky, int width, int he
                         double light =
                             std::max(0.0, Dot(n3, sun)) * SmoothStep(-0.15, 0.25, geometric);
                         double lit = cam.exposure * light + 0.015;
+                        if (cam.gameShading) {
+                            // The surface programs: light and normal each scaled by
+                            // 1 / sqrt(2), a soft day-night blend from a bent normal.
+                            Vec3 half = sun * std::sqrt(0.5);
+                            double k = Clamp01(
+                                1.4 * std::max(0.0, Dot(Normalize(hit + half * 0.35), half)));
+                            double blend = std::pow(k, 0.9);
+                            double nl = Clamp01(Dot(n3, sun) * 0.5);
+                            lit = Lerp(std::max(nl, 0.025), std::max(nl, 0.05), blend);
+                        }
                         s = {albedo.r * lit, albedo.g * lit, albedo.b * lit};
                         // Haze thickens toward the limb.
                         double view = -Dot(dir, hit);
-                        double haze =
-                            std::pow(1 - view, 5) * 0.55 * SmoothStep(-0.2, 0.4, geometric);
+                        double haze = cam.gameShading ? 0
+                                                      : std::pow(1 - view, 5) * 0.55 *
+                                                            SmoothStep(-0.2, 0.4, geometric);
                         s.r += haze * 0.85;
                         s.g += haze * 0.55;
                         s.b += haze * 0.42;
@@ -124,9 +135,10 @@ Image RenderPlanet(const PlanetMaps& planet, const Image& sky, int width, int he
             double k = 1.0 / (n * n);
             double a = cam.transparentSky ? coverage * k : 1;
             double norm = cam.transparentSky && a > 0 ? 1 / a : 1;
-            p[0] = ToByte(Tone(sum.r * k * norm));
-            p[1] = ToByte(Tone(sum.g * k * norm));
-            p[2] = ToByte(Tone(sum.b * k * norm));
+            auto tone = [&](double v) { return cam.gameShading ? v : Tone(v); };
+            p[0] = ToByte(tone(sum.r * k * norm));
+            p[1] = ToByte(tone(sum.g * k * norm));
+            p[2] = ToByte(tone(sum.b * k * norm));
             p[3] = ToByte(a);
         }
     });

@@ -19,9 +19,13 @@ struct PlanetCamera {
     // the view, the light people read relief by (craters lit from the lower
     // right look like domes).
     double sunLon = -105, sunLat = 28;
-    double exposure = 1.35;      // brightness of the lit ground
-    double skyGain = 1.6;        // brightness of the stars
+    double exposure = 1.2;       // brightness of the lit ground
+    double skyGain = 1.3;        // brightness of the stars
     bool transparentSky = false; // alpha 0 off the planet instead of the sky
+    // Light the ground as the program's surface pass does (a texel facing the
+    // sun shows half its colour, the night side a few percent; no haze, no
+    // tone curve), to judge the maps as the flight will show them.
+    bool gameShading = false;
 };
 
 // Renders planet and sky to a width x height picture, 3 x 3 samples a pixel.

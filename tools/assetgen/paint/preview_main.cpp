@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
         cam.distance = look.distance;
         cam.fovYDegrees = look.distance < 2 ? 45 : 56;
         save(std::string("look-") + look.name, RenderPlanet(mars, sky, 900, 900, cam));
+        cam.gameShading = true;
+        save(std::string("game-") + look.name, RenderPlanet(mars, sky, 900, 900, cam));
     }
     if (!ok)
         std::fprintf(stderr, "could not write every picture into %s\n", dir.c_str());

@@ -216,26 +216,27 @@ TEST(DisplayCalls, NoXDisplayMeansNoDevices) {
 TEST(DisplayCalls, RealXvfbDisplay) {
     if (system("command -v Xvfb >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "Xvfb is not installed";
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
+    // A display number nobody uses, then wait for the server's socket: asking
+    // Xvfb to report its own number through a pipe proved unreliable here.
+    int number = 100 + getpid() % 800;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0)
+        ++number;
+    std::string display = ":" + std::to_string(number);
     pid_t server = fork();
     if (server == 0) {
-        close(pipeEnds[0]);
-        std::string fd = std::to_string(pipeEnds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
-               "+extension", "RANDR", "-nolisten", "tcp", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x720x24", "+extension",
+               "RANDR", "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
-    close(pipeEnds[1]);
-    char number[16] = {};
-    ssize_t got = read(pipeEnds[0], number, sizeof number - 1);
-    close(pipeEnds[0]);
-    if (got <= 0) {
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 200 && access(socket.c_str(), F_OK) != 0; ++i)
+        usleep(25000);
+    if (access(socket.c_str(), F_OK) != 0) {
         kill(server, SIGTERM);
         waitpid(server, nullptr, 0);
-        FAIL() << "Xvfb did not start";
+        FAIL() << "Xvfb did not start on " << display;
     }
-    std::string display = ":" + std::string(number, strcspn(number, "\n"));
 
     int result = InFreshProcess([&] {
         unsetenv("HALVANE_DISPLAY_FIXTURE");

@@ -85,20 +85,14 @@ BroadAlbedo MarsColours::Broad(Vec3 p) const {
     return out;
 }
 
-double MarsColours::PolarIce(Vec3 p, double& layers) const {
+double MarsColours::PolarIce(Vec3 p, double trough, double& layers) const {
     double lat = std::asin(std::clamp(p.y, -1.0, 1.0)) / kDegree;
     layers = 0;
     double ice = 0;
     if (lat > 70) {
         double ragged = 2.2 * ice_.Fractal(p * 7, 5);
         ice = SmoothStep(79.5, 81.5, lat + ragged);
-        // Spiral troughs cut through the cap and show its dusty layers.
-        double lon = std::atan2(-p.x, p.z);
-        double spiral = std::sin(4 * lon + (90 - lat) * 1.5 + 3.0 * ice_.Fractal(p * 4, 4));
-        double colatitude = 90 - lat;
-        double trough = SmoothStep(0.9, 0.985, spiral) *
-                        SmoothStep(-0.1, 0.35, ice_.Fractal(p * 11, 3)) *
-                        SmoothStep(9.5, 8.0, colatitude) * SmoothStep(0.8, 2.0, colatitude);
+        // The spiral troughs cut through the cap and show its dusty layers.
         layers = std::max(trough * 0.9, (1 - ice) * SmoothStep(74, 79, lat) * 0.6);
         ice *= 1 - trough * 0.75;
         // Frost left in hollows just outside the cap.
@@ -161,9 +155,12 @@ Rgb MarsColours::At(Vec3 p, const BroadAlbedo& broad, const AlbedoDetail& detail
         c = Mix(c, kDark, Clamp01(-craters.streak) * 0.45);
 
     double layers;
-    double ice = PolarIce(p, layers);
+    double ice = PolarIce(p, land.polarTrough, layers);
+    // The ice itself is not uniform: cleaner and dustier stretches.
+    Rgb iceColour = Mix(kIce, Mix(kIce, kLayeredDust, 0.35),
+                        Clamp01(0.5 + 0.8 * ice_.Fractal(p * 30, 3)) * 0.5);
     c = Mix(c, kLayeredDust, layers);
-    c = Mix(c, kIce, ice);
+    c = Mix(c, iceColour, ice);
 
     double grain = 1 + 0.05 * grain_(p * 300);
     return Scale(c, grain);

@@ -36,7 +36,7 @@ public:
            const CraterLayers& craters) const;
 
 private:
-    double PolarIce(Vec3 p, double& layers) const;
+    double PolarIce(Vec3 p, double trough, double& layers) const;
 
     struct Province {
         Vec3 centre;

@@ -300,7 +300,19 @@ double MarsLandforms::Troughs(Vec3 p, double& canyon, double& wall, double& chao
     return h;
 }
 
-double MarsLandforms::Polar(Vec3 p) const {
+double MarsLandforms::PolarTrough(Vec3 p) const {
+    double lat = Latitude(p) / kDegree;
+    if (lat < 80)
+        return 0;
+    // Troughs spiral out from the pole through the cap's layered ice.
+    double lon = std::atan2(-p.x, p.z), colatitude = 90 - lat;
+    double spiral = std::sin(4 * lon + colatitude * 1.5 + 3.0 * noise_[11].Fractal(p * 4, 4));
+    return SmoothStep(0.9, 0.985, spiral) *
+           SmoothStep(-0.1, 0.35, noise_[11].Fractal(p * 11 + Vec3{4, 0, 0}, 3)) *
+           SmoothStep(9.5, 8.0, colatitude) * SmoothStep(0.8, 2.0, colatitude);
+}
+
+double MarsLandforms::Polar(Vec3 p, double trough) const {
     double lat = Latitude(p) / kDegree;
     if (std::fabs(lat) < 60)
         return 0;
@@ -309,7 +321,7 @@ double MarsLandforms::Polar(Vec3 p) const {
     double ds = AngleFromDot(Dot(p, south)) / kDegree;
     double southDome =
         1 - SmoothStep(4, 13, ds + 1.5 * noise_[11].Fractal(p * 8 + Vec3{9, 0, 0}, 3));
-    return 2.4 * north + 3.0 * southDome;
+    return 2.4 * north + 3.0 * southDome - 0.6 * trough;
 }
 
 LandformSample MarsLandforms::Evaluate(Vec3 p, const BroadLandforms& broad) const {
@@ -345,7 +357,8 @@ LandformSample MarsLandforms::Evaluate(Vec3 p, const BroadLandforms& broad) cons
     s.volcanic = volcanic;
     h += basins;
     h += Troughs(p, s.canyon, s.canyonWall, s.chaos);
-    h += Polar(p);
+    s.polarTrough = PolarTrough(p);
+    h += Polar(p, s.polarTrough);
     s.heightKm = h;
     return s;
 }

@@ -13,13 +13,14 @@
 // Everything the colour painter wants to know about a point besides its height.
 struct LandformSample {
     double heightKm = 0;
-    double lowland = 0;    // 0 highlands .. 1 northern plains
-    double volcanic = 0;   // 0 .. 1 young lava of the rises and volcano flanks
-    double caldera = 0;    // 0 .. 1 inside a summit caldera
-    double canyon = 0;     // 0 .. 1 inside a canyon or chasma
-    double canyonWall = 0; // 0 .. 1 on a canyon's steep walls
-    double basinFloor = 0; // 0 .. 1 on the smooth floor of an impact basin
-    double chaos = 0;      // 0 .. 1 knobby chaos and outflow channels
+    double lowland = 0;     // 0 highlands .. 1 northern plains
+    double volcanic = 0;    // 0 .. 1 young lava of the rises and volcano flanks
+    double caldera = 0;     // 0 .. 1 inside a summit caldera
+    double canyon = 0;      // 0 .. 1 inside a canyon or chasma
+    double canyonWall = 0;  // 0 .. 1 on a canyon's steep walls
+    double basinFloor = 0;  // 0 .. 1 on the smooth floor of an impact basin
+    double chaos = 0;       // 0 .. 1 knobby chaos and outflow channels
+    double polarTrough = 0; // 0 .. 1 in a spiral trough of the north cap
 };
 
 // The smooth, costly part of the landforms, painted on a coarse grid and read
@@ -71,7 +72,8 @@ private:
     double Volcanoes(Vec3 p, double& volcanic, double& caldera) const;
     double Basins(Vec3 p, double& floor) const;
     double Troughs(Vec3 p, double& canyon, double& wall, double& chaos) const;
-    double Polar(Vec3 p) const;
+    double Polar(Vec3 p, double trough) const;
+    double PolarTrough(Vec3 p) const;
 
     std::vector<GradientNoise> noise_;
     std::vector<Volcano> volcanoes_;

@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     for (Look look :
          {Look{"rise", -100, 5, 2.4}, Look{"basin", 70, -35, 2.4}, Look{"north", -30, 70, 2.4},
           Look{"south", 120, -65, 2.4}, Look{"far-side", 150, 10, 2.4},
-          Look{"close-canyon", -70, -5, 1.45}, Look{"close-uplands", 20, -20, 1.45}}) {
+          Look{"close-canyon", -70, -5, 1.45}, Look{"close-uplands", 20, -20, 1.45},
+          Look{"close-pole", 0, 89.9, 1.45}, Look{"close-seam", 179.9, 0, 1.45}}) {
         PlanetCamera cam;
         cam.lookLon = look.lon;
         cam.lookLat = look.lat;

@@ -336,6 +336,10 @@ HRESULT FakeDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
                  Num(pool)));
     *texture = nullptr;
     HRESULT result = ResultOf("CreateTexture");
+    ++texturesAsked;
+    if (failingTextureFormats.count(format) ||
+        (failTexturesFrom && texturesAsked >= failTexturesFrom))
+        result = D3DERR_OUTOFVIDEOMEMORY;
     if (FAILED(result))
         return result;
     FakeTexture* made =

@@ -232,6 +232,11 @@ public:
     // D3DERR_INVALIDCALL, and failAllLocksFrom (if nonzero) fails every lock from there on.
     std::set<int> failingLocks;
     int failAllLocksFrom = 0;
+    // Texture formats whose CreateTexture fails with D3DERR_OUTOFVIDEOMEMORY.
+    std::set<D3DFORMAT> failingTextureFormats;
+    // CreateTexture calls are counted from 1; from this one on (if nonzero) they fail.
+    int failTexturesFrom = 0;
+    int texturesAsked = 0;
     // Size of the back buffer GetBackBuffer hands out.
     UINT backBufferWidth = 64, backBufferHeight = 48;
 

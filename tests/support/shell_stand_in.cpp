@@ -16,6 +16,7 @@ RSaver* theSaver = nullptr;
 SaverError saverError = SaverErrorNone;
 
 RSaver::RSaver() {
+    theSaver = this; // the sun reads the view values through it
     FillCachesAsAtWindowCreation(*this);
 }
 RSaver::~RSaver() = default;

@@ -64,20 +64,21 @@ Image PaintSunHalo() {
         double core = std::exp(-r * r / (0.07 * 0.07));
         double inner = std::exp(-r * r / (0.18 * 0.18));
         double glow = std::exp(-r * r / (0.42 * 0.42));
-        double rim = std::exp(-std::pow((r - 0.66) / 0.09, 2));
+        double rim = std::exp(-std::pow((r - 0.66) / 0.12, 2));
         double fade = EdgeFade(r);
-        double red = (core + 0.55 * inner + 0.20 * glow + 0.30 * rim) * fade;
-        double green = (core + 0.60 * inner + 0.30 * glow + 0.12 * rim) * fade;
-        double blue = (core + 0.75 * inner + 0.55 * glow + 0.07 * rim) * fade;
+        // The program stacks this halo two to three times, so the rim stays faint.
+        double red = (core + 0.55 * inner + 0.20 * glow + 0.13 * rim) * fade;
+        double green = (core + 0.60 * inner + 0.28 * glow + 0.05 * rim) * fade;
+        double blue = (core + 0.75 * inner + 0.50 * glow + 0.02 * rim) * fade;
         return Emit(red, green, blue);
     });
 }
 
 Image PaintLongRays() {
-    RaySet rays = MakeRays(361, 7, 0.18, 0.78, 0.9, 0.006);
+    RaySet rays = MakeRays(361, 7, 0.18, 0.78, 0.9, 0.008);
     return PaintSprite(512, [&](double x, double y) {
         double r = std::sqrt(x * x + y * y);
-        double v = RayLight(rays, x, y, 1.6) + 0.5 * std::exp(-r * r / (0.035 * 0.035));
+        double v = RayLight(rays, x, y, 1.3) + 0.5 * std::exp(-r * r / (0.035 * 0.035));
         v = std::min(1.0, v) * EdgeFade(r);
         return SpriteSample{v, v, v, 1};
     });
@@ -96,7 +97,7 @@ Image PaintBroadRays() {
 Image PaintSoftDisc() {
     return PaintSprite(128, [](double x, double y) {
         double r = std::sqrt(x * x + y * y);
-        double v = 1 - SmoothStep(0.22, 0.62, r);
+        double v = 1 - SmoothStep(0.12, 0.5, r);
         v = std::pow(v, 1.3) * EdgeFade(r);
         return SpriteSample{v, v, v, 1};
     });

@@ -88,8 +88,10 @@ Image PaintBroadRays() {
     RaySet rays = MakeRays(362, 10, 0.25, 0.6, 0.88, 0.085);
     return PaintSprite(256, [&](double x, double y) {
         double r = std::sqrt(x * x + y * y);
-        double v = 0.7 * RayLight(rays, x, y, 1.6) + 0.3 * std::exp(-r * r / (0.12 * 0.12));
-        v = std::min(1.0, v) * EdgeFade(r);
+        double v = 0.8 * RayLight(rays, x, y, 1.6) + 0.35 * std::exp(-r * r / (0.12 * 0.12));
+        // Soft clipping: where rays overlap at the centre they merge into a
+        // glow instead of a flat plateau.
+        v = (1 - std::exp(-2.2 * v)) * EdgeFade(r);
         return SpriteSample{v, v, v, 1};
     });
 }

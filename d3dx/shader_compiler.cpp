@@ -130,6 +130,17 @@ std::vector<std::string> ListShaderEntries(const char* text, size_t length) {
     return names;
 }
 
+bool FindShaderEntry(const char* text, size_t length, const std::string& entry,
+                     std::string* program) {
+    for (const Section& s : FindSections(text, length)) {
+        if (s.name == entry) {
+            program->assign(text + s.begin, s.end - s.begin);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CompileShaderEntry(const char* text, size_t length, const std::string& sourceName,
                         const D3DXMACRO* defines, const std::string& entry,
                         const std::string& profile, std::vector<uint32_t>* tokens,

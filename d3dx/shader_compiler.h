@@ -58,3 +58,8 @@ bool CompileShaderEntry(const char* text, size_t length, const std::string& sour
 
 // Names of the entries a source holds, in order (for tools and tests).
 std::vector<std::string> ListShaderEntries(const char* text, size_t length);
+
+// The program text of one entry (its section without the marker line), for
+// tools and tests. False when the source has no such entry.
+bool FindShaderEntry(const char* text, size_t length, const std::string& entry,
+                     std::string* program);

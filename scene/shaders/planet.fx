@@ -79,13 +79,13 @@ mov oT0.xy, v2
 
 #entry PS2_Main_Ultra
 ps_2_0
-def c0, 2, -1, 0.025, 0.05
-def c1, 1, 0, 0, 0
 dcl v0.x
 dcl t0.xy
 dcl t2.xyz
 dcl_2d s0
 dcl_2d s1
+def c0, 2, -1, 0.025, 0.05
+def c1, 1, 0, 0, 0
 
 texld r0, t0, s0
 texld r1, t0, s1
@@ -199,14 +199,14 @@ add oPos, r11, c7
 
 #entry PS2_Atmosphere
 ps_2_0
-def c0, 0.5058823529, 0.2862745098, 0.1725490196, 0
-def c1, 1, 0.6784313725, 0.5058823529, 0
-def c2, 0, 1, 0.5, 100
-def c3, 5.7, 0.9, 0.45, 1.2
 dcl v0
 dcl t1.x
 dcl t2.xyz
 dcl t3.xyz
+def c0, 0.5058823529, 0.2862745098, 0.1725490196, 0
+def c1, 1, 0.6784313725, 0.5058823529, 0
+def c2, 0, 1, 0.5, 100
+def c3, 5.7, 0.9, 0.45, 1.2
 
 // c0 = K0 = (129, 73, 44) / 255, the dust colour; c1 = K1 = (255, 173, 129) / 255,
 // the glare colour. t2 = shell point P, t3 = eye E, t1.x = glare gamma,

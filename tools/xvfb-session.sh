@@ -21,6 +21,9 @@ halvane_start_wine() {
     export WINEDLLOVERRIDES="mscoree,mshtml="
     timeout 120 wineboot -i >/dev/null 2>&1 || true
     timeout 60 wineserver -w || true
+    # One persistent server for the whole run: many Wine programs starting at
+    # once against a server that is itself still starting can hang.
+    wineserver -p
 }
 
 halvane_stop_session() {

@@ -53,6 +53,26 @@ TEST_F(TextureTest, LinearFilteringBlendsNeighbours) {
     texture->Release();
 }
 
+// Direct3D 9 samples pixels at whole screen coordinates: a texture drawn one
+// texel per pixel with linear filtering falls halfway between neighbouring
+// texels, so alternating black and white columns come out grey.
+TEST_F(TextureTest, PixelCentresSitOnTexelEdges) {
+    IDirect3DTexture9* texture = MakeTexture(64, 1, 1, D3DPOOL_MANAGED, [](UINT, UINT x, UINT) {
+        return x % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+    });
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    DrawTextured(texture);
+    for (int x : {10, 11, 40, 41})
+        EXPECT_TRUE(ColourNear(PixelAt(x, 20), 0x808080, 6)) << "column " << x;
+    // With point sampling each pixel takes one texel: the columns stay sharp.
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    DrawTextured(texture);
+    EXPECT_NE(PixelAt(10, 20), PixelAt(11, 20));
+    texture->Release();
+}
+
 TEST_F(TextureTest, AddressModesWrapOrClamp) {
     IDirect3DTexture9* texture = MakeTexture(2, 2, 1, D3DPOOL_MANAGED, Quadrants);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);

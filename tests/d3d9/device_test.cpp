@@ -1,6 +1,7 @@
 // The Direct3D object and the device's life: capabilities from the GL,
 // multisampling, the lost-device states and Reset.
 #include <algorithm>
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -155,6 +156,19 @@ TEST_F(D3D9Test, TestHookForcesEachState) {
     HalvaneD3D9ForceDeviceState(D3D_OK); // a forced loss ends, but the device still wants its reset
     EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     EXPECT_EQ(device->Reset(&p), D3D_OK);
+}
+
+// Whole programs (the saver's end-to-end tests) force a loss through the environment.
+TEST_F(D3D9Test, EnvironmentForcesALossAtCreation) {
+    setenv("HALVANE_D3D9_DEVICE_STATE", "lost", 1);
+    ASSERT_EQ(CreateDevice(), D3D_OK);
+    unsetenv("HALVANE_D3D9_DEVICE_STATE");
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    HalvaneD3D9ForceDeviceState(D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    D3DPRESENT_PARAMETERS p = Parameters(D3DMULTISAMPLE_NONE);
+    EXPECT_EQ(device->Reset(&p), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
 }
 
 TEST_F(D3D9Test, CreationRefusesWhatItCannotServe) {

@@ -757,10 +757,9 @@ bool Assembler::Run(const char* text, size_t length, std::vector<uint32_t>* toke
     // The whole-program checks only speak when each line was understood.
     if (!haveVersion) {
         Error("empty program: no version line");
-    } else if (!messages.empty()) {
-    } else if (model == Ps20 && !wroteColour) {
+    } else if (messages.empty() && model == Ps20 && !wroteColour) {
         Error("the pixel program never writes oC0");
-    } else if (model != Ps20 && !wrotePosition) {
+    } else if (messages.empty() && model != Ps20 && !wrotePosition) {
         Error("the vertex program never writes oPos");
     }
     int limit = model == Ps20 ? 96 : 128;

@@ -42,11 +42,12 @@ void RSaver::Shutdown() {
         theDirect3D->Release();
         theDirect3D = nullptr;
     }
-    if (direct3DLibrary) {
-        FreeLibrary(direct3DLibrary);
-        direct3DLibrary = nullptr;
-        direct3DCreate9 = nullptr;
-    }
+    // The library stays mapped until the process ends, which follows at once:
+    // a Direct3D runtime may still run code of its own after the last release
+    // (Wine's does, and unloading it crashes the process on every run). The
+    // handle is cleared so that nothing calls into it again.
+    direct3DLibrary = nullptr;
+    direct3DCreate9 = nullptr;
     ShowWindow(mainWindow, SW_HIDE);
     Sleep(250);
     DestroyWindow(mainWindow); // the window on a second display is owned and goes with it

@@ -196,6 +196,25 @@ saver_key)
     window_named Halvane 1 >/dev/null && fail "the saver window is still there"
     true
     ;;
+scene_key)
+    # The real program: the scene shows, and a key ends the run cleanly.
+    setting ExitOnMouse 0
+    start scene /s
+    window_named Halvane $((20 * slow)) >/dev/null || fail "no saver window titled Halvane"
+    for ((i = 0; i < 60; i++)); do
+        sleep 1
+        screenshot
+        spread=$(convert "$work/shot.png" -format '%[fx:standard_deviation]' info:)
+        awk -v s="$spread" 'BEGIN { exit !(s > 0.05) }' && break
+    done
+    cp "$work/shot.png" "/tmp/halvane-e2e-scene.png"
+    awk -v s="$spread" 'BEGIN { exit !(s > 0.05) }' || fail "the screen stayed plain (spread $spread)"
+    echo "scene shown after ${i}s (spread $spread)"
+    xdotool key x
+    finishes "$started" $((10 * slow)) || fail "a key did not end the run"
+    window_named Halvane 1 >/dev/null && fail "the saver window is still there"
+    true
+    ;;
 saver_mouse)
     setting ExitOnMouse 1
     start_saver keep-setting

@@ -133,7 +133,7 @@ Rgb MarsColours::At(Vec3 p, const BroadAlbedo& broad, const AlbedoDetail& detail
     if (land.caldera > 0)
         c = Mix(c, Scale(kRust, 0.7), land.caldera * 0.6);
     if (land.basinFloor > 0)
-        c = Mix(c, Mix(kOchre, kPaleEjecta, 0.3), land.basinFloor * 0.15);
+        c = Mix(c, Mix(kOchre, kPaleEjecta, 0.3), land.basinFloor * 0.3);
 
     // Canyon walls in bright and dark layers; sand-dark floors.
     if (land.canyon > 0) {

@@ -26,8 +26,8 @@ struct BasinRow {
     double lon, lat, radiusDeg, depthKm, rimKm;
 };
 const BasinRow kBasins[] = {
-    {70.0, -42.4, 19.0, 7.0, 1.8}, // the large basin
-    {-43.0, -49.7, 8.6, 4.5, 2.4}, // the smaller one
+    {70.0, -42.4, 19.0, 7.0, 3.2}, // the large basin
+    {-43.0, -49.7, 8.6, 4.5, 3.4}, // the smaller one
     {87.8, 13.0, 8.5, 3.0, 1.0},   // a third, half drowned by the plains
 };
 
@@ -144,7 +144,7 @@ double MarsLandforms::CraterDensity(Vec3 p) const {
     double density = 1 - 0.88 * Lowland(p);
     density *= 1 - 0.93 * volcanic;
     density *= 1 - 0.95 * std::max(canyon, chaos);
-    density *= 1 - 0.6 * floor;
+    density *= 1 - 0.92 * floor;
     density *= 1 - SmoothStep(74, 80, std::fabs(lat));
     return std::clamp(density, 0.0, 1.0);
 }
@@ -213,8 +213,11 @@ double MarsLandforms::Basins(Vec3 p, double& floor) const {
         // Rugged massifs ring the rim and thin out across the ejecta apron.
         double ring = std::exp(-std::pow((s - 1.02) / 0.12, 2)) +
                       0.5 * std::exp(-std::pow((s - 1.35) / 0.3, 2));
-        double massif = ring > 0.01 ? noise_[6].Ridged(p * 18 + Vec3{0, i * 3.0, 0}, 5) : 0;
-        h += bowl + b.rimKm * ring * (0.4 + 1.2 * massif);
+        // (faded in from where the ring starts to matter, so the cut-off leaves no step)
+        double massif = ring > 0.05 ? noise_[6].Ridged(p * 45 + Vec3{0, i * 3.0, 0}, 4) *
+                                          SmoothStep(0.05, 0.15, ring)
+                                    : 0;
+        h += bowl + b.rimKm * ring * (0.2 + 1.6 * massif * massif);
         floor = std::max(floor, 1 - SmoothStep(0.45, 0.75, s));
     }
     return h;

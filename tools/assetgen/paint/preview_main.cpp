@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "tools/assetgen/paint/painters.h"
@@ -69,11 +70,15 @@ Image SunComposite() {
 
 template <typename F>
 auto Timed(const char* what, F&& paint) {
+    // Wall time, and processor time summed over all threads: on a busy machine
+    // the second, divided by the cores used, is the steadier figure.
     auto start = std::chrono::steady_clock::now();
+    std::clock_t cpuStart = std::clock();
     auto result = paint();
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-22s %7.3f s\n", what, seconds);
+    double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    std::printf("%-22s %7.3f s wall %7.3f s cpu\n", what, seconds, cpu);
     return result;
 }
 
@@ -129,11 +134,12 @@ int main(int argc, char** argv) {
         const char* name;
         double lon, lat, distance;
     };
-    for (Look look : {Look{"rise", -100, 5, 2.4}, Look{"basin", 70, -35, 2.4},
-                      Look{"north", -30, 70, 2.4}, Look{"south", 120, -65, 2.4},
-                      Look{"far-side", 150, 10, 2.4}, Look{"close-canyon", -70, -5, 1.45},
-                      Look{"close-uplands", 20, -20, 1.45}, Look{"close-pole", 0, 89.9, 1.45},
-                      Look{"close-giant", -134, 18, 1.6}, Look{"close-seam", 179.9, 0, 1.45}}) {
+    for (Look look :
+         {Look{"rise", -100, 5, 2.4}, Look{"basin", 70, -35, 2.4}, Look{"north", -30, 70, 2.4},
+          Look{"south", 120, -65, 2.4}, Look{"far-side", 150, 10, 2.4},
+          Look{"close-canyon", -70, -5, 1.45}, Look{"close-uplands", 20, -20, 1.45},
+          Look{"close-pole", 0, 89.9, 1.45}, Look{"close-giant", -134, 18, 1.6},
+          Look{"big-basin", 70, -40, 1.9}, Look{"close-seam", 179.9, 0, 1.45}}) {
         PlanetCamera cam;
         cam.lookLon = look.lon;
         cam.lookLat = look.lat;

@@ -1,6 +1,7 @@
 // Back-buffer read-back and frame counting for the test and preview aid.
 #include "device/frame_capture.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,10 @@ namespace {
 // Taken when the program's statics are set up, close to the process start.
 const DWORD startTick = GetTickCount();
 DWORD firstFrameTick = 0;
+long long firstFrameUnixMs = 0; // wall clock, for timing from outside the process
+// Time spent drawing scene frames (start of RenderFrame to after Present).
+std::chrono::steady_clock::time_point frameStart;
+double drawingSeconds = 0.0;
 unsigned scenesPresented = 0;
 
 // Reads the back buffer into RGB rows and writes it as a PNG file.
@@ -60,8 +65,11 @@ void WriteReport(const PreviewAid& aid) {
     double seconds = (now - firstFrameTick) / 1000.0;
     std::fprintf(file, "first_frame_ms %lu\n",
                  static_cast<unsigned long>(firstFrameTick - startTick));
+    std::fprintf(file, "first_frame_unix_ms %lld\n", firstFrameUnixMs);
     std::fprintf(file, "frames %u\n", scenesPresented);
     std::fprintf(file, "seconds_after_first %.3f\n", seconds);
+    if (scenesPresented > 0)
+        std::fprintf(file, "mean_draw_ms %.2f\n", drawingSeconds * 1000.0 / scenesPresented);
     if (seconds > 0)
         std::fprintf(file, "frames_per_second %.2f\n", (scenesPresented - 1) / seconds);
     std::fclose(file);
@@ -82,10 +90,20 @@ void CaptureSceneFrame() {
         CaptureBackBuffer(aid.CapturePath("frame-" + std::to_string(frame)));
 }
 
+void NoteSceneFrameStart() {
+    frameStart = std::chrono::steady_clock::now();
+}
+
 void NoteSceneFramePresented(RSaver& saver) {
+    drawingSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
     ++scenesPresented;
-    if (scenesPresented == 1)
+    if (scenesPresented == 1) {
         firstFrameTick = GetTickCount();
+        firstFrameUnixMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+    }
     const PreviewAid& aid = thePreviewAid();
     if (aid.lastFrame != 0 && scenesPresented == aid.lastFrame) {
         WriteReport(aid);

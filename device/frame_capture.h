@@ -12,6 +12,8 @@ class RSaver;
 
 // Between EndScene and Present of the loading screen at `step`.
 void CaptureLoadingScreen(int step);
+// At the start of a scene frame (for the drawing time in the report).
+void NoteSceneFrameStart();
 // Between EndScene and Present of a scene frame.
 void CaptureSceneFrame();
 // After Present of a scene frame: counts it, and ends the run after the last

@@ -26,6 +26,7 @@ void SetView(const D3DXVECTOR3& eye, const D3DXVECTOR3& at, const D3DXVECTOR3& u
 } // namespace
 
 void RSaver::RenderFrame() {
+    NoteSceneFrameStart();
     if (!CheckDeviceAtFrameStart(*this))
         return;
 

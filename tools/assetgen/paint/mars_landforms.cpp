@@ -343,7 +343,9 @@ LandformSample MarsLandforms::Evaluate(Vec3 p, const BroadLandforms& broad) cons
     // Hummocky old ground between the craters: knobs and ridges a few texels across.
     double hummocks = smooth < 0.99 ? noise_[4].Ridged(p * 90 + Vec3{1, 9, 3}, 3) : 0;
     h += (1 - smooth) * (1.4 * rough + 0.45 * hummocks);
-    h += smooth * (0.25 * ridges + 0.2 * rough);
+    // Wrinkle ridges: narrow, sinuous crests across the smooth plains.
+    double wrinkles = smooth > 0.01 ? noise_[5].Ridged(p * 70 + Vec3{2, 6, 1}, 2) : 0;
+    h += smooth * (0.25 * ridges + 0.2 * rough + 0.18 * wrinkles * wrinkles);
     // Fretted terrain along the boundary: mesas left standing on the plains.
     double border = std::exp(-std::pow((s.lowland - 0.5) / 0.22, 2));
     if (border > 0.02) {

@@ -432,6 +432,8 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget,
     auto* target = static_cast<Surface*>(destination);
     if (!source || !target || source->kind != Surface::Kind::BackBuffer)
         return Fail(D3DERR_INVALIDCALL, call, "the source must be the back buffer");
+    if (presentation.MultiSampleType >= D3DMULTISAMPLE_2_SAMPLES)
+        return Fail(D3DERR_INVALIDCALL, call, "a multisampled back buffer cannot be read back");
     if (target->kind != Surface::Kind::OffscreenPlain || target->pool != D3DPOOL_SYSTEMMEM)
         return Fail(D3DERR_INVALIDCALL, call,
                     "the destination must be a system-memory off-screen surface");

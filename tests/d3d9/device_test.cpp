@@ -73,10 +73,27 @@ TEST_F(D3D9Test, MultisamplingIsOfferedAsTheScreenOffersIt) {
                                   {-1, 1, 0.3f, 0xFFFFFFFF, 0, 0, 0, 0},
                                   {0.9f, -1, 0.5f, 0xFFFFFFFF, 0, 0, 0, 0}};
         device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(QuadVertex));
-        std::vector<uint32_t> pixels = ReadBack();
+        // As on Direct3D, a multisampled back buffer is not read back; the window shows it.
+        IDirect3DSurface9* target = nullptr;
+        IDirect3DSurface9* copy = nullptr;
+        device->GetRenderTarget(0, &target);
+        device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                            &copy, nullptr);
+        EXPECT_EQ(device->GetRenderTargetData(target, copy), D3DERR_INVALIDCALL);
+        copy->Release();
+        target->Release();
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        XImage* image =
+            XGetImage(window->display, window->window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
         int partial = 0;
-        for (uint32_t p : pixels)
-            partial += Channel(p, 1) > 10 && Channel(p, 1) < 245;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned long red = (XGetPixel(image, x, y) >> 16) & 255;
+                partial += red > 10 && red < 245;
+            }
+        }
+        XDestroyImage(image);
         EXPECT_GT(partial, 20) << int(samples) << " samples";
     }
     ASSERT_EQ(CreateDevice(), D3D_OK);

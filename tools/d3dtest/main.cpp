@@ -61,6 +61,11 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     }
     if (!o->shot.empty() && o->frames < 0)
         o->frames = 1;
+    if (!o->shot.empty() && o->samples > 1) {
+        // As on Windows: a multisampled back buffer cannot be read back.
+        std::fprintf(stderr, "halvane-d3dtest: --shot takes no --samples\n");
+        return false;
+    }
     return o->width > 0 && o->height > 0;
 }
 

@@ -17,6 +17,8 @@ packages=(
     xvfb xdotool x11-apps x11-utils imagemagick
     # Suspend notices in the shell tests: a private system bus (libdbus-1-3 comes with it)
     dbus-daemon
+    # The cursor test reads the shown cursor back through XFixes
+    libxfixes-dev
 )
 
 export DEBIAN_FRONTEND=noninteractive

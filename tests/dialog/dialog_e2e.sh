@@ -1,0 +1,319 @@
+#!/usr/bin/env bash
+# End-to-end cases of the settings dialog and the screensaver file on a real
+# display, driven with synthetic keys and clicks (xdotool) and checked from
+# outside: the settings stored, the processes, windows, focus and pictures.
+#
+#   dialog_e2e.sh CASE MAIN STUB RUNNER
+#
+# MAIN and STUB are the two programs; RUNNER is "wine" for the Windows build
+# or empty. The helpers come in the environment: DIALOG_SETTINGS (reads and
+# writes settings), DIALOG_GEOMETRY (prints dialog 101's control rectangles),
+# E2E_HOST (host and stand-in windows), SAVER_PROBE (a main program with a
+# device that draws nothing), FAKE_MAIN (a stand-in main program that notes
+# its starts), PREVIEW_246 (the screensaver file's preview picture), on Linux
+# CLOSE_REQUEST (the close box's message), and for the Windows build
+# HOST_GEOMETRY (the Linux build's geometry program, compared with Wine's).
+# Without DISPLAY the script starts its own virtual display (and Wine prefix).
+set -u
+case_name=$1 main=$2 stub=$3 runner=${4:-}
+host_geometry=${HOST_GEOMETRY:-}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    [ -n "${own_session:-}" ] && halvane_stop_session
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL [$case_name]: $*" >&2
+    for f in "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+    [ -e "$work/shot.png" ] && cp "$work/shot.png" "/tmp/halvane-dialog-$case_name-failed.png"
+    exit 1
+}
+
+source "$here/../../tools/xvfb-session.sh"
+if [ -z "${DISPLAY:-}" ]; then
+    own_session=1
+    halvane_start_xvfb
+fi
+if [ -n "$runner" ] && [ -z "${WINEPREFIX:-}" ]; then
+    own_session=1
+    halvane_start_wine
+fi
+export HALVANE_REGISTRY_FILE=$work/registry
+slow=1
+[ -n "$runner" ] && slow=4
+
+run() { if [ -n "$runner" ]; then "$runner" "$@"; else "$@"; fi; }
+
+# start NAME PROGRAM ARGS...: in the background; its pid in $started.
+start() {
+    local name=$1
+    shift
+    # Started directly, not through run(), so that $! is the program itself.
+    if [ -n "$runner" ]; then
+        "$runner" "$@" >"$work/$name.out" 2>&1 &
+    else
+        "$@" >"$work/$name.out" 2>&1 &
+    fi
+    started=$!
+    pids+=("$started")
+}
+
+# finishes PID SECONDS: true when the process ended in time with status 0.
+finishes() {
+    local pid=$1 limit=$(($2 * 10)) i status
+    for ((i = 0; i < limit; i++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            status=$?
+            [ "$status" -eq 0 ] || fail "pid $pid ended with status $status"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+alive_after() { sleep "$2"; kill -0 "$1" 2>/dev/null; }
+
+window_named() {
+    local i limit=$(($2 * 10)) id
+    for ((i = 0; i < limit; i++)); do
+        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+setting() { run "$DIALOG_SETTINGS" set "$1" "$2" >/dev/null 2>&1 || fail "cannot write $1"; }
+stored() { run "$DIALOG_SETTINGS" get "$1" 2>/dev/null | tr -d '\r'; }
+
+expect_settings() {
+    local exit_now fsaa_now
+    [ -n "$runner" ] && wineserver -w
+    exit_now=$(stored ExitOnMouse) fsaa_now=$(stored UseFSAA)
+    [ "$exit_now $fsaa_now" = "$1 $2" ] ||
+        fail "stored ExitOnMouse UseFSAA are '$exit_now $fsaa_now', expected '$1 $2'"
+}
+
+screenshot() { xwd -root -silent | convert xwd:- "$work/shot.png"; }
+keep_shot() { cp "$work/shot.png" "/tmp/halvane-dialog-$1.png"; }
+
+# The control rectangles in client pixels, from this platform's geometry
+# program: "ID X Y W H" lines in $work/geometry.
+read_geometry() {
+    run "$DIALOG_GEOMETRY" | tr -d '\r' >"$work/geometry.txt" ||
+        fail "the geometry program failed"
+    client_w=$(awk '$1 == "client" {print $2}' "$work/geometry.txt")
+    client_h=$(awk '$1 == "client" {print $3}' "$work/geometry.txt")
+}
+
+# open_dialog PROGRAM: starts it with /c and waits for the dialog; sets
+# $dialog_pid, $dialog and the client origin on the screen ($origin_x, $origin_y).
+open_dialog() {
+    start dialog "$1" /c
+    dialog_pid=$started
+    dialog=$(window_named "Halvane v1.0" $((10 * slow))) || fail "no dialog titled Halvane v1.0"
+    sleep $((1 * slow))
+    local geometry x y w h border
+    geometry=$(xwininfo -id "$dialog")
+    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+    w=$(awk '/Width:/ {print $2}' <<<"$geometry")
+    h=$(awk '/Height:/ {print $2}' <<<"$geometry")
+    # Wine draws its own frame around the client area: equal borders left,
+    # right and below, the caption on top.
+    border=$(((w - client_w) / 2))
+    origin_x=$((x + border))
+    origin_y=$((y + h - client_h - border))
+}
+
+# click_control ID: a click in the middle of the control (the left of a
+# checkbox's text, where its square is).
+click_control() {
+    local line cx cy
+    line=$(awk -v id="$1" '$1 == "control" && $2 == id' "$work/geometry.txt" | head -n 1)
+    [ -n "$line" ] || fail "no control $1 in the geometry"
+    read -r _ _ cx cy cw ch <<<"$line"
+    xdotool mousemove $((origin_x + cx + cw / 2)) $((origin_y + cy + ch / 2)) click 1
+    sleep 0.3
+}
+
+# box_ticked ID: the checkbox square of control ID shows a tick (dark pixels
+# in its middle).
+box_ticked() {
+    local line cx cy mean
+    line=$(awk -v id="$1" '$1 == "control" && $2 == id' "$work/geometry.txt" | head -n 1)
+    read -r _ _ cx cy cw ch <<<"$line"
+    mean=$(convert "$work/shot.png" -crop "7x5+$((origin_x + cx + 3))+$((origin_y + cy + ch / 2 - 2))" \
+        +repage -colorspace Gray -format '%[fx:mean]' info:)
+    awk -v m="$mean" 'BEGIN { exit !(m < 0.75) }'
+}
+
+keys() { xdotool key --delay 150 "$@"; sleep 0.3; }
+
+fake_opener() {
+    mkdir -p "$work/bin"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> %s/opened\n' "$work" >"$work/bin/xdg-open"
+    chmod +x "$work/bin/xdg-open"
+    export PATH=$work/bin:$PATH
+}
+
+geometry_matches_units() {
+    # Every control where the template's units put it with the measured base
+    # units, rounded as MulDiv rounds; the picture at the bitmap's 240 x 190.
+    awk -v file="$here/dialog101_units.txt" '
+        function muldiv(v, n, d) { return v >= 0 ? int((v * n + d / 2) / d) : -int((-v * n + d / 2) / d) }
+        BEGIN { while ((getline line < file) > 0) { split(line, f, " "); n++; id[n] = f[1]; ux[n] = f[2]; uy[n] = f[3]; uw[n] = f[4]; uh[n] = f[5] } }
+        $1 == "units" { bx = $2; by = $3 }
+        $1 == "client" { if ($2 != muldiv(289, bx, 4) || $3 != muldiv(135, by, 8)) { print "client " $2 "x" $3; bad = 1 } }
+        $1 == "control" { k++; w = muldiv(uw[k], bx, 4); h = muldiv(uh[k], by, 8)
+            if ($2 == 1045) { w = 240; h = 190 }
+            if ($2 != id[k] || $3 != muldiv(ux[k], bx, 4) || $4 != muldiv(uy[k], by, 8) || $5 != w || $6 != h) {
+                print "control " k ": " $0 " expected " id[k] " " muldiv(ux[k], bx, 4) " " muldiv(uy[k], by, 8) " " w " " h; bad = 1 } }
+        END { if (k != n) { print k " controls, expected " n; bad = 1 } exit bad }' "$1"
+}
+
+case $case_name in
+geometry)
+    read_geometry
+    cat "$work/geometry.txt"
+    out=$(geometry_matches_units "$work/geometry.txt") || fail "controls off the template: $out"
+    if [ -n "$host_geometry" ]; then
+        # The Linux layer's dialog against the system's for the same template:
+        # the same base width, so the same x and widths to the pixel; heights
+        # follow each font's cell (Wine's stand-in font is a pixel shorter).
+        "$host_geometry" >"$work/linux.txt" || fail "the Linux geometry program failed"
+        cat "$work/linux.txt"
+        paste -d ' ' <(grep control "$work/linux.txt") <(grep control "$work/geometry.txt") |
+            awk '$3 != $9 || $5 != $11 { print; bad = 1 } END { exit bad }' >"$work/diff.txt" ||
+            fail "x or width differ from Wine's: $(cat "$work/diff.txt")"
+    fi
+    ;;
+keys_ok)
+    read_geometry
+    setting ExitOnMouse 0
+    setting UseFSAA 0
+    open_dialog "$main"
+    # OK has the focus; three tabs reach "Exit on mouse move", one more the
+    # antialiasing box; Enter then presses the default button, OK.
+    keys Tab Tab Tab space Tab space
+    screenshot
+    keep_shot keys
+    box_ticked 1036 || fail "Space did not tick Exit on mouse move"
+    alive_after "$dialog_pid" 0.2 || fail "the dialog closed early"
+    keys Return
+    finishes "$dialog_pid" $((5 * slow)) || fail "Enter did not close the dialog"
+    expect_settings 1 1
+    ;;
+shift_tab_escape)
+    read_geometry
+    setting ExitOnMouse 1
+    setting UseFSAA 0
+    open_dialog "$main"
+    # Backwards from OK: the antialiasing box is the last tab stop.
+    keys shift+Tab space
+    screenshot
+    box_ticked 1051 || fail "Shift+Tab and Space did not tick the antialiasing box"
+    keys Escape
+    finishes "$dialog_pid" $((5 * slow)) || fail "Escape did not close the dialog"
+    expect_settings 1 0
+    ;;
+space_presses_button)
+    read_geometry
+    setting ExitOnMouse 0
+    setting UseFSAA 1
+    open_dialog "$main"
+    keys shift+Tab space Tab Tab space # untick, then Cancel
+    finishes "$dialog_pid" $((5 * slow)) || fail "Space on Cancel did not close the dialog"
+    expect_settings 0 1
+    ;;
+mouse_ok)
+    read_geometry
+    setting ExitOnMouse 0
+    setting UseFSAA 0
+    open_dialog "$main"
+    click_control 1036
+    click_control 1051
+    screenshot
+    keep_shot mouse
+    box_ticked 1036 && box_ticked 1051 || fail "clicks did not tick both boxes"
+    click_control 1007
+    finishes "$dialog_pid" $((5 * slow)) || fail "a click on OK did not close the dialog"
+    expect_settings 1 1
+    ;;
+mouse_cancel)
+    read_geometry
+    setting ExitOnMouse 0
+    setting UseFSAA 0
+    open_dialog "$main"
+    click_control 1036
+    click_control 1009
+    finishes "$dialog_pid" $((5 * slow)) || fail "a click on Cancel did not close the dialog"
+    expect_settings 0 0
+    ;;
+home_page)
+    read_geometry
+    fake_opener
+    setting ExitOnMouse 0
+    setting UseFSAA 0
+    open_dialog "$main"
+    click_control 1036
+    click_control 1000
+    finishes "$dialog_pid" $((5 * slow)) || fail "Home Page did not close the dialog"
+    expect_settings 0 0
+    if [ -z "$runner" ]; then
+        sleep 0.5
+        grep -q '^https\?://' "$work/opened" || fail "Home Page opened nothing"
+    fi
+    ;;
+close_box)
+    read_geometry
+    setting ExitOnMouse 0
+    setting UseFSAA 0
+    open_dialog "$main"
+    click_control 1036
+    if [ -n "$runner" ]; then
+        # Wine's own frame: the close box at the caption's right end.
+        read -r w < <(xwininfo -id "$dialog" | awk '/Width:/ {print $2}')
+        xdotool mousemove $((origin_x + client_w - 8)) $((origin_y - 10)) click 1
+    else
+        "$CLOSE_REQUEST" "$dialog"
+    fi
+    finishes "$dialog_pid" $((5 * slow)) || fail "the close box did not close the dialog"
+    expect_settings 0 0
+    ;;
+second_config)
+    read_geometry
+    open_dialog "$main"
+    start other "$E2E_HOST" titled "Other window" $((8000 * slow))
+    window_named "Other window" $((10 * slow)) >/dev/null || fail "no other window"
+    sleep 1
+    xdotool windowfocus "$(window_named "Other window" 1)" 2>/dev/null
+    for program in "$main" "$stub"; do
+        start second "$program" /c
+        finishes "$started" $((5 * slow)) || fail "$program /c beside the open dialog did not end"
+        if [ -z "$runner" ]; then
+            [ "$(xdotool getwindowfocus)" = "$dialog" ] || fail "the open dialog did not get the focus back"
+            xdotool windowfocus "$(window_named "Other window" 1)"
+        fi
+    done
+    alive_after "$dialog_pid" 0.2 || fail "the open dialog ended"
+    [ "$(xdotool search --name '^Halvane v1.0$' | wc -l)" -eq 1 ] || fail "a second dialog opened"
+    keys Escape
+    xdotool windowfocus "$dialog" 2>/dev/null
+    keys Escape
+    finishes "$dialog_pid" $((5 * slow)) || fail "Escape did not close the dialog"
+    ;;
+*)
+    source "$here/../stub/stub_cases.sh"
+    ;;
+esac
+echo "ok [$case_name]"

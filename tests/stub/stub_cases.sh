@@ -1,0 +1,142 @@
+# The screensaver file's cases of dialog_e2e.sh (sourced by it for every case
+# it does not know itself).
+
+# A directory that GetSystemDirectoryA reports, holding the stand-in main
+# program; on Linux it has blanks in its name, and a decoy program is named
+# after its first word, which an unquoted command line would start instead.
+install_fake_main() {
+    export HALVANE_FAKE_MAIN_MS=${1:-2000}
+    if [ -n "$runner" ]; then
+        local system32=$WINEPREFIX/drive_c/windows/system32
+        cp "$FAKE_MAIN" "$system32/Halvane.exe"
+        fake_installed=$system32/Halvane.exe
+        export HALVANE_FAKE_MAIN_LOG=$(winepath -w "$work/main.log" 2>/dev/null)
+    else
+        local system="$work/system dir"
+        mkdir -p "$system"
+        cp "$FAKE_MAIN" "$system/halvane"
+        printf '#!/bin/sh\necho decoy >> "%s/main.log"\n' "$work" >"$work/system"
+        chmod +x "$work/system"
+        export HALVANE_SYSTEM_DIRECTORY=$system
+        export HALVANE_FAKE_MAIN_LOG=$work/main.log
+    fi
+}
+
+remove_fake_main() {
+    [ -n "${fake_installed:-}" ] && rm -f "$fake_installed"
+    true
+}
+
+main_log() { tr -d '\r' <"$work/main.log" 2>/dev/null; }
+
+case $case_name in
+stub_launch)
+    install_fake_main 3000
+    begin=$(date +%s%N)
+    start stub "$stub" /s
+    stub_pid=$started
+    sleep $((1 * slow))
+    kill -0 "$stub_pid" 2>/dev/null || fail "the screensaver file did not wait for the main program"
+    finishes "$stub_pid" $((15 * slow)) || fail "the screensaver file did not end after the main program"
+    elapsed=$((($(date +%s%N) - begin) / 1000000))
+    remove_fake_main
+    main_log
+    [ "$(main_log | grep -c '^start')" -eq 1 ] || fail "not exactly one main program: $(main_log)"
+    main_log | grep -q '^start .*Halvane.exe" /s$' ||
+        fail "the main program's command line is not the quoted path and /s: $(main_log)"
+    main_log | grep -q '^end' || fail "the screensaver file ended before the main program"
+    main_log | grep -q decoy && fail "the directory's first word was started"
+    [ "$elapsed" -ge 3000 ] || fail "ended after $elapsed ms, before the main program's 3000"
+    echo "ended after $elapsed ms"
+    ;;
+stub_launch_missing)
+    install_fake_main 0
+    remove_fake_main
+    [ -z "$runner" ] && rm -f "$HALVANE_SYSTEM_DIRECTORY/halvane"
+    start stub "$stub" /s
+    finishes "$started" $((5 * slow)) || fail "without a main program the screensaver file did not end"
+    [ -s "$work/main.log" ] && fail "something was started: $(main_log)"
+    window_named "Halvane.*" 1 >/dev/null && fail "a window or message box appeared"
+    true
+    ;;
+stub_saver_showing)
+    install_fake_main 500
+    setting ExitOnMouse 0
+    start probe "$SAVER_PROBE" /s
+    probe_pid=$started
+    window_named Halvane $((10 * slow)) >/dev/null || fail "no saver window"
+    sleep 1
+    start stub "$stub" /s
+    finishes "$started" $((5 * slow)) || fail "the screensaver file did not hand over to the saver window"
+    remove_fake_main
+    [ -s "$work/main.log" ] && fail "a second main program was started: $(main_log)"
+    alive_after "$probe_pid" 0.3 || fail "the running saver ended"
+    xdotool key q
+    finishes "$probe_pid" $((5 * slow)) || fail "a key did not end the saver"
+    ;;
+stub_preview)
+    [ -n "$runner" ] && { echo "Wine shows no child window of another process: checked on Linux"; exit 0; }
+    "$E2E_HOST" host 400 300 6000 >"$work/host.out" 2>&1 &
+    pids+=($!)
+    for ((i = 0; i < 100; i++)); do
+        handle=$(head -n 1 "$work/host.out" 2>/dev/null)
+        [[ "$handle" =~ ^[0-9]+$ ]] && break
+        sleep 0.1
+    done
+    start preview "$stub" /p "$handle"
+    window_named "Halvane Preview" 10 >/dev/null || fail "no preview window"
+    sleep 1
+    screenshot
+    keep_shot stub-preview
+    convert "$work/shot.png" -crop 400x300+100+100 +repage -resize '152x112!' "$work/area.png"
+    difference=$(compare -metric RMSE "$work/area.png" "$PREVIEW_246" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.08) }' ||
+        fail "the preview differs from bitmap 246 by '$difference'"
+    echo "preview matches bitmap 246 (RMSE $difference)"
+    finishes "$started" 15 || fail "the preview outlived its host window"
+    ;;
+stub_test_title)
+    # "/t" of the screensaver file hands over to "Halvane v1.0 configuration"
+    # only; the settings dialog's title is the main program's mark.
+    for title in "Halvane v1.0 configuration" "Halvane v1.0"; do
+        start standin "$E2E_HOST" titled "$title" $((6000 * slow))
+        standin_pid=$started
+        for ((i = 0; i < 100 * slow; i++)); do
+            grep -q '^[0-9]' "$work/standin.out" 2>/dev/null && break
+            sleep 0.1
+        done
+        start stub "$stub" /t
+        finishes "$started" $((5 * slow)) || fail "/t did not end beside \"$title\""
+        sleep 0.5
+        if [ -z "$runner" ]; then
+            if [ "$title" = "Halvane v1.0" ]; then
+                grep -q activated "$work/standin.out" && fail "/t of the screensaver file activated \"$title\""
+            else
+                grep -q activated "$work/standin.out" || fail "/t did not activate \"$title\""
+            fi
+        fi
+        kill "$standin_pid" 2>/dev/null
+        wait "$standin_pid" 2>/dev/null
+    done
+    ;;
+stub_shared_setting)
+    read_geometry
+    setting ExitOnMouse 0
+    setting UseFSAA 0
+    open_dialog "$stub"
+    keys Tab Tab Tab space Return
+    finishes "$dialog_pid" $((5 * slow)) || fail "the screensaver file's dialog did not close"
+    expect_settings 1 0
+    # The main program's dialog shows what the other one saved, and its OK
+    # keeps it: had it not read the setting, OK would store 0.
+    open_dialog "$main"
+    screenshot
+    box_ticked 1036 || fail "the main program's dialog does not show the saved setting"
+    keys Return
+    finishes "$dialog_pid" $((5 * slow)) || fail "the main program's dialog did not close"
+    expect_settings 1 0
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac

@@ -134,12 +134,13 @@ int main(int argc, char** argv) {
         const char* name;
         double lon, lat, distance;
     };
-    for (Look look : {Look{"rise", -100, 5, 2.4}, Look{"basin", 70, -35, 2.4},
-                      Look{"north", -30, 70, 2.4}, Look{"south", 120, -65, 2.4},
-                      Look{"far-side", 150, 10, 2.4}, Look{"close-canyon", -70, -5, 1.45},
-                      Look{"close-uplands", 20, -20, 1.45}, Look{"close-pole", 0, 89.9, 1.45},
-                      Look{"close-giant", -134, 18, 1.6}, Look{"big-basin", 70, -40, 1.9},
-                      Look{"close-plains", 120, 42, 1.6}, Look{"close-seam", 179.9, 0, 1.45}}) {
+    for (Look look :
+         {Look{"rise", -100, 5, 2.4}, Look{"basin", 70, -35, 2.4}, Look{"north", -30, 70, 2.4},
+          Look{"south", 120, -65, 2.4}, Look{"far-side", 150, 10, 2.4},
+          Look{"close-canyon", -70, -5, 1.45}, Look{"close-uplands", 20, -20, 1.45},
+          Look{"close-pole", 0, 89.9, 1.45}, Look{"close-giant", -134, 18, 1.6},
+          Look{"big-basin", 70, -40, 1.9}, Look{"close-plains", 120, 42, 1.6},
+          Look{"close-rays", 5.5, -22.7, 1.25}, Look{"close-seam", 179.9, 0, 1.45}}) {
         PlanetCamera cam;
         cam.lookLon = look.lon;
         cam.lookLat = look.lat;

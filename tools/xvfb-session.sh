@@ -18,12 +18,18 @@ halvane_start_wine() {
     HALVANE_WINE_DIR=$(mktemp -d)
     export WINEPREFIX=$HALVANE_WINE_DIR/prefix
     export WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # No Mono or Gecko prompts, and no crash debugger: a crashing test program
+    # must end (and fail) instead of waiting for a debugger that never comes.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
     timeout 120 wineboot -i >/dev/null 2>&1 || true
     timeout 60 wineserver -w || true
     # One persistent server for the whole run: many Wine programs starting at
     # once against a server that is itself still starting can hang.
     wineserver -p
+    # Start Wine's own background processes now, with their output going
+    # nowhere: started by the first test instead, they would inherit the test
+    # runner's output pipe and keep that test "running" until it times out.
+    timeout 60 wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 halvane_stop_session() {

@@ -6,6 +6,7 @@
 #include "d3dx/d3dx.h"
 #include "device/direct3d.h"
 #include "device/preview_aid.h"
+#include "scene/scene_message.h"
 #include "shell/run_mode.h"
 #include "shell/saver.h"
 #include "shell/settings.h"
@@ -40,10 +41,11 @@ bool RSaver::CreateDevice() {
         ShowWindow(mainWindow, SW_HIDE);
         ShowCursor(TRUE);
         saverError = NoDirect3D;
-        MessageBoxA(nullptr,
-                    "Screensaver requires videocard with Pixel Shader v2.0 support and will not "
-                    "work on this computer ",
-                    "Warning", MB_OK);
+        sceneMessageBox(
+            nullptr,
+            "Screensaver requires videocard with Pixel Shader v2.0 support and will not "
+            "work on this computer ",
+            "Warning", MB_OK);
         Sleep(250);
         TerminateProcess(GetCurrentProcess(), 0);
     }

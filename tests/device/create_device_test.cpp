@@ -2,7 +2,10 @@
 // parameters, vertex-processing fallback and the failure codes.
 #include "tests/device/device_test_fixture.h"
 
+#include <cstdio>
+
 #include "d3dx/d3dx.h"
+#include "scene/scene_message.h"
 
 namespace {
 
@@ -111,6 +114,24 @@ TEST_F(CreateDeviceTest, NoDeviceAtAll) {
 TEST_F(CreateDeviceTest, UnreadableCapabilitiesSkipThePixelShaderCheck) {
     direct3D.caps.PixelShaderVersion = 0; // would be refused if it were read
     direct3D.results["GetDeviceCaps"] = D3DERR_INVALIDCALL;
+    EXPECT_TRUE(saver.CreateDevice());
+}
+
+// In the death test's child: shows what would have been shown, on stderr.
+int PrintMessage(HWND, LPCSTR text, LPCSTR caption, UINT) {
+    std::fprintf(stderr, "[%s] [%s]\n", caption ? caption : "", text ? text : "");
+    return IDOK;
+}
+
+TEST_F(CreateDeviceTest, HardwareWithoutPixelShader2EndsTheProcessWithAWarning) {
+    direct3D.caps.PixelShaderVersion = D3DPS_VERSION(1, 4);
+    sceneMessageBox = &PrintMessage;
+    EXPECT_EXIT(saver.CreateDevice(), ::testing::ExitedWithCode(0),
+                "\\[Warning\\] \\[Screensaver requires videocard with Pixel Shader v2\\.0 "
+                "support and will not work on this computer \\]");
+    sceneMessageBox = &MessageBoxA;
+    // Pixel shader 2.0 itself is enough.
+    direct3D.caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
     EXPECT_TRUE(saver.CreateDevice());
 }
 

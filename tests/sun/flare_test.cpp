@@ -182,9 +182,9 @@ TEST_F(FlareTest, ElementsLieOnTheLineThroughTheSunsImageAndTheScreenCentre) {
         EXPECT_EQ(flare[i].world._12, 0.0f);
     }
     // Row 24 lies more than twice as far from the centre as the sun, opposite.
-    const D3DXVECTOR3 far =
+    const D3DXVECTOR3 beyond =
         onScreen(D3DXVECTOR3(flare[24].world._41, flare[24].world._42, flare[24].world._43));
-    EXPECT_LT((far.x * sunImage.x + far.y * sunImage.y) /
+    EXPECT_LT((beyond.x * sunImage.x + beyond.y * sunImage.y) /
                   (sunImage.x * sunImage.x + sunImage.y * sunImage.y),
               -2.0f);
 }

@@ -31,7 +31,8 @@ main_log() { tr -d '\r' <"$work/main.log" 2>/dev/null; }
 
 case $case_name in
 stub_launch)
-    install_fake_main 3000
+    stay=$((3000 * slow))
+    install_fake_main $stay
     begin=$(date +%s%N)
     start stub "$stub" /s
     stub_pid=$started
@@ -46,7 +47,7 @@ stub_launch)
         fail "the main program's command line is not the quoted path and /s: $(main_log)"
     main_log | grep -q '^end' || fail "the screensaver file ended before the main program"
     main_log | grep -q decoy && fail "the directory's first word was started"
-    [ "$elapsed" -ge 3000 ] || fail "ended after $elapsed ms, before the main program's 3000"
+    [ "$elapsed" -ge "$stay" ] || fail "ended after $elapsed ms, before the main program's $stay"
     echo "ended after $elapsed ms"
     ;;
 stub_launch_missing)

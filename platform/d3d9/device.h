@@ -26,7 +26,8 @@ class Direct3D;
 struct LinkedProgram {
     GLuint name = 0;
     GLint vertexConstants = -1, pixelConstants = -1, positionFixup = -1;
-    GLint worldViewProjection = -1, textureFactor = -1, alphaReference = -1;
+    GLint worldViewProjection = -1, textureFactor = -1, alphaReference = -1, viewport = -1,
+          ambient = -1;
 };
 
 class Device final : public ComObject<IDirect3DDevice9> {

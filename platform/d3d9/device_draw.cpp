@@ -360,6 +360,8 @@ LinkedProgram* Device::CurrentProgram(const char* call, uint32_t* units) {
             linked.worldViewProjection = glGetUniformLocation(program, "u_wvp");
             linked.textureFactor = glGetUniformLocation(program, "u_tfactor");
             linked.alphaReference = glGetUniformLocation(program, "u_alpharef");
+            linked.viewport = glGetUniformLocation(program, "u_viewport");
+            linked.ambient = glGetUniformLocation(program, "u_ambient");
             glUseProgram(program);
             for (int i = 0; i < 16; ++i) {
                 GLint location = glGetUniformLocation(program, ("u_s" + std::to_string(i)).c_str());
@@ -557,25 +559,25 @@ HRESULT Device::Draw(const char* call, D3DPRIMITIVETYPE type, UINT count, const 
                             -63.0f / 64.0f / float(viewport.Height), 0, 0};
     if (program->positionFixup >= 0)
         glUniform4fv(program->positionFixup, 1, fixup);
-    if (program->vertexConstants >= 0)
-        glUniform4fv(program->vertexConstants, 256, &vertexConstants[0][0]);
-    if (program->pixelConstants >= 0)
-        glUniform4fv(program->pixelConstants, 32, &pixelConstants[0][0]);
+    if (program->vertexConstants >= 0 && vertexShader)
+        glUniform4fv(program->vertexConstants, GLsizei(vertexShader->translated.constantCount),
+                     &vertexConstants[0][0]);
+    if (program->pixelConstants >= 0 && pixelShader)
+        glUniform4fv(program->pixelConstants, GLsizei(pixelShader->translated.constantCount),
+                     &pixelConstants[0][0]);
     if (program->worldViewProjection >= 0) {
         const D3DMATRIX wvp = Multiply(Multiply(world, view), projection);
         // Column-major upload of a row-major matrix: GLSL's matrix times a column
         // vector then equals the row vector times the Direct3D matrix.
         glUniformMatrix4fv(program->worldViewProjection, 1, GL_FALSE, &wvp.m[0][0]);
     }
-    GLint location = glGetUniformLocation(program->name, "u_viewport");
-    if (location >= 0)
-        glUniform4f(location, float(viewport.X), float(viewport.Y), float(viewport.Width),
+    if (program->viewport >= 0)
+        glUniform4f(program->viewport, float(viewport.X), float(viewport.Y), float(viewport.Width),
                     float(viewport.Height));
-    location = glGetUniformLocation(program->name, "u_ambient");
-    if (location >= 0) {
+    if (program->ambient >= 0) {
         const DWORD a = renderStates[D3DRS_AMBIENT];
-        glUniform4f(location, float((a >> 16) & 255) / 255.0f, float((a >> 8) & 255) / 255.0f,
-                    float(a & 255) / 255.0f, 1.0f);
+        glUniform4f(program->ambient, float((a >> 16) & 255) / 255.0f,
+                    float((a >> 8) & 255) / 255.0f, float(a & 255) / 255.0f, 1.0f);
     }
     if (program->textureFactor >= 0) {
         const DWORD f = renderStates[D3DRS_TEXTUREFACTOR];

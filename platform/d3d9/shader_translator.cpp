@@ -3,6 +3,8 @@
 
 #include <d3d9.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -284,6 +286,7 @@ private:
         case D3DSPR_CONST:
             if (p.index >= (pixel ? 32u : 256u))
                 break;
+            constantCount = std::max(constantCount, p.index + 1);
             if (defined.count(p.index)) {
                 std::snprintf(b, sizeof b, "k%u", p.index);
             } else {
@@ -622,17 +625,21 @@ private:
             }
         }
 
+        out->constantCount = std::max(1u, constantCount);
         std::ostringstream g;
         g << "#version 330\n";
         if (pixel) {
-            g << "uniform vec4 u_pc[32];\n";
+            g << "uniform vec4 u_pc[" << std::max(1u, constantCount) << "];\n";
             for (uint32_t i = 0; i < 16; ++i)
                 if (declaredSamplers >> i & 1)
                     g << "uniform sampler2D u_s" << i << ";\n";
             g << VaryingDeclarations("in");
             g << "out vec4 o_fragment;\n";
         } else {
-            g << "uniform vec4 u_c[256];\nuniform vec4 u_posfix;\n";
+            // Only the registers the program reads: the GL's uniform space may be no larger than
+            // 256 vectors.
+            g << "uniform vec4 u_c[" << std::max(1u, constantCount)
+              << "];\nuniform vec4 u_posfix;\n";
             for (const ShaderInput& in : out->inputs)
                 g << "in vec4 a_v" << in.reg << ";\n";
             g << VaryingDeclarations("out");
@@ -719,6 +726,7 @@ private:
     std::vector<Instruction> instructions;
     std::set<uint32_t> temps, defined, usedInputs;
     uint32_t declaredSamplers = 0;
+    uint32_t constantCount = 0; // highest float constant read, plus one
     bool writesDepth = false;
 };
 

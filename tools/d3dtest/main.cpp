@@ -7,7 +7,8 @@
 //
 // Without --frames it runs until a key is pressed or the window is closed.
 // With --shot it draws N frames (default 1) and writes the last one. --fps
-// prints the frames per second over the frames drawn. --start F begins the
+// prints the time the scene took to load and the frames per second over the
+// frames drawn. --start F begins the
 // camera path at frame F (frame 0 looks toward the sun, frame 500 at the lit
 // side of the planet).
 #include <d3d9.h>
@@ -157,7 +158,12 @@ int main(int argc, char** argv) {
     }
 
     DemoScene scene;
+    const auto loadStart = std::chrono::steady_clock::now();
     const bool complete = scene.Create(device, instance, options.width, options.height);
+    if (options.fps)
+        std::printf(
+            "scene loaded in %.2f s\n",
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count());
     int status = complete ? 0 : 1;
     const auto start = std::chrono::steady_clock::now();
     int frame = 0;

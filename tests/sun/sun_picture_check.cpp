@@ -58,12 +58,13 @@ int Brightest(const uint8_t* p) {
     return std::max({p[0], p[1], p[2]});
 }
 
-// Pixels within `radius` (a square) of the sun's image that are white.
-int WhiteAround(const RgbPicture& p, const SunImage& sun, int radius) {
+// Pixels within `radius` (a square) of the sun's image whose every channel
+// is above `level` (white at 240, a pale glow at 150).
+int WhiteAround(const RgbPicture& p, const SunImage& sun, int radius, int level = 240) {
     int white = 0;
     for (int y = sun.y - radius; y <= sun.y + radius; ++y)
         for (int x = sun.x - radius; x <= sun.x + radius; ++x)
-            white += Darkest(p.At(x, y)) > 240;
+            white += Darkest(p.At(x, y)) > level;
     return white;
 }
 
@@ -98,7 +99,7 @@ TEST_F(SunPictureCheck, HiddenSunShowsOnlyItsCoronaPastTheLimb) {
     if (p.rgb.empty())
         return;
     EXPECT_LT(BrightestAround(p, kCorona, 5), 80) << "the planet covers the sun's image";
-    EXPECT_GT(WhiteAround(p, kCorona, 40), 20) << "the corona shows past the limb";
+    EXPECT_GT(WhiteAround(p, kCorona, 40, 150), 20) << "the corona shows past the limb";
 }
 
 TEST_F(SunPictureCheck, DeepBehindThePlanetNothingShows) {

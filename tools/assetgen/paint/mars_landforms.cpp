@@ -136,7 +136,8 @@ BroadLandforms MarsLandforms::Broad(Vec3 p) const {
 double MarsLandforms::CraterDensity(Vec3 p) const {
     double volcanic = 0, caldera = 0, floor = 0;
     Rise(p, volcanic);
-    Volcanoes(p, volcanic, caldera);
+    double shield = 0;
+    Volcanoes(p, volcanic, caldera, shield);
     Basins(p, floor);
     double lat = Latitude(p) / kDegree;
     double canyon = 0, wall = 0, chaos = 0;
@@ -161,7 +162,7 @@ double MarsLandforms::Rise(Vec3 p, double& volcanic) const {
     return 6.5 * domeBig + 2.5 * domeSmall;
 }
 
-double MarsLandforms::Volcanoes(Vec3 p, double& volcanic, double& caldera) const {
+double MarsLandforms::Volcanoes(Vec3 p, double& volcanic, double& caldera, double& shield) const {
     double h = 0;
     for (size_t i = 0; i < volcanoes_.size(); ++i) {
         const Volcano& v = volcanoes_[i];
@@ -178,12 +179,13 @@ double MarsLandforms::Volcanoes(Vec3 p, double& volcanic, double& caldera) const
         flows = (flows - 0.5) * SmoothStep(0.15, 0.45, s);
         double edge = s + 0.05 * noise_[4].Fractal(p * 60 + Vec3{i * 3.1, 0, 0}, 3);
         // A shield is a broad, gently convex dome.
-        double shield = edge < 1 ? std::pow(1 - std::pow(edge, 1.5), 1.4) : 0;
+        double dome = edge < 1 ? std::pow(1 - std::pow(edge, 1.5), 1.4) : 0;
         double base = 1 - SmoothStep(0.95, 1.35, edge);
-        h += v.heightKm * shield * (1 + 0.08 * flows);
+        h += v.heightKm * dome * (1 + 0.08 * flows);
         if (v.scarpKm > 0)
             h += v.scarpKm * (1 - SmoothStep(0.95, 1.0, edge));
         volcanic = std::max(volcanic, base);
+        shield = std::max(shield, base);
         // Summit caldera: a few nested pits for the giant, one for the rest.
         int pits = v.scarpKm > 0 ? 4 : 1;
         for (int k = 0; k < pits; ++k) {
@@ -303,6 +305,24 @@ double MarsLandforms::Troughs(Vec3 p, double& canyon, double& wall, double& chao
     return h;
 }
 
+double MarsLandforms::Fossae(Vec3 p) const {
+    // Swarms of narrow fault troughs radiating from the volcanic rise.
+    static const Vec3 centre = DirectionFromLonLat(-106, -2);
+    static const SurfaceFrame frame = FrameAt(centre);
+    static const double cosOuter = std::cos(38 * kDegree), cosInner = std::cos(7 * kDegree);
+    double c = Dot(p, centre);
+    if (c < cosOuter || c > cosInner)
+        return 0;
+    double d = AngleFromDot(c) / kDegree;
+    double a = Dot(p, frame.east), b = Dot(p, frame.north), len = std::sqrt(a * a + b * b);
+    double band = SmoothStep(7, 12, d) * SmoothStep(38, 28, d);
+    double swarms = SmoothStep(0.0, 0.3, noise_[2].Fractal(p * 7 + Vec3{3, 3, 3}, 3));
+    if (band * swarms <= 0)
+        return 0;
+    double lines = noise_[3].Ridged(Vec3{a / len * 70, b / len * 70, d * 0.35}, 1);
+    return -1.0 * SmoothStep(0.8, 0.95, lines) * band * swarms;
+}
+
 double MarsLandforms::PolarTrough(Vec3 p) const {
     double lat = Latitude(p) / kDegree;
     if (lat < 80)
@@ -358,10 +378,12 @@ LandformSample MarsLandforms::Evaluate(Vec3 p, const BroadLandforms& broad) cons
     // Lava plains: smooth with faint flow lobes.
     if (volcanic > 0.01)
         h += volcanic * 0.25 * noise_[2].Fractal(p * 40, 5);
-    h += Volcanoes(p, volcanic, s.caldera);
+    double shield = 0;
+    h += Volcanoes(p, volcanic, s.caldera, shield);
     s.volcanic = volcanic;
     h += basins;
     h += Troughs(p, s.canyon, s.canyonWall, s.chaos);
+    h += Fossae(p) * (1 - shield); // the shields are younger than the faults
     s.polarTrough = PolarTrough(p);
     h += Polar(p, s.polarTrough);
     s.heightKm = h;

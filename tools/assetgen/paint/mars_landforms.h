@@ -69,11 +69,12 @@ public:
 
 private:
     double Rise(Vec3 p, double& volcanic) const;
-    double Volcanoes(Vec3 p, double& volcanic, double& caldera) const;
+    double Volcanoes(Vec3 p, double& volcanic, double& caldera, double& shield) const;
     double Basins(Vec3 p, double& floor) const;
     double Troughs(Vec3 p, double& canyon, double& wall, double& chaos) const;
     double Polar(Vec3 p, double trough) const;
     double PolarTrough(Vec3 p) const;
+    double Fossae(Vec3 p) const;
 
     std::vector<GradientNoise> noise_;
     std::vector<Volcano> volcanoes_;

@@ -150,7 +150,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
                             StructureNotifyMask | FocusChangeMask;
-    if (above && !hosted) {
+    // Above-all windows pass the window manager by; so does a window on the
+    // root window itself (-root), which is a top-level window like any other.
+    if (above && (!hosted || xParent == DefaultRootWindow(display))) {
         mask |= CWOverrideRedirect;
         attributes.override_redirect = True;
     }

@@ -15,6 +15,8 @@ packages=(
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     # Virtual display, input and screenshots for the tests
     xvfb xdotool x11-apps x11-utils imagemagick
+    # Speed measurements of the scene (tests/scene/measure_speed.sh)
+    time
     # Suspend notices in the shell tests: a private system bus (libdbus-1-3 comes with it)
     dbus-daemon
     # The cursor test reads the shown cursor back through XFixes

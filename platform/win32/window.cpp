@@ -472,7 +472,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             SendMessageA(window, WM_CLOSE, 0, 0);
         return 0;
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F1 + 3 && (lParam & (1L << 29))) // Alt+F4
+        if (wParam == VK_F4 && (lParam & (1L << 29))) // Alt+F4
             SendMessageA(TopLevelOf(window), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_PAINT: {

@@ -8,6 +8,7 @@
 # MAIN and STUB are the two programs; RUNNER is "wine" for the Windows build
 # or empty. The helpers come in the environment: DIALOG_SETTINGS (reads and
 # writes settings), DIALOG_GEOMETRY (prints dialog 101's control rectangles),
+# NO_MULTISAMPLE_D3D9 (on Linux: a Direct3D layer without multisampling),
 # E2E_HOST (host and stand-in windows), SAVER_PROBE (a main program with a
 # device that draws nothing), FAKE_MAIN (a stand-in main program that notes
 # its starts), PREVIEW_246 (the screensaver file's preview picture), on Linux
@@ -146,15 +147,17 @@ click_control() {
     sleep 0.3
 }
 
-# box_ticked ID: the checkbox square of control ID shows a tick (dark pixels
-# in its middle).
+# box_ticked ID: the checkbox square of control ID shows a tick: black, or
+# grey for a disabled box, in its middle (an empty square is white or, when
+# disabled, the face colour).
 box_ticked() {
-    local line cx cy mean
+    local line cx cy darkest
     line=$(awk -v id="$1" '$1 == "control" && $2 == id' "$work/geometry.txt" | head -n 1)
     read -r _ _ cx cy cw ch <<<"$line"
-    mean=$(convert "$work/shot.png" -crop "7x5+$((origin_x + cx + 3))+$((origin_y + cy + ch / 2 - 2))" \
-        +repage -colorspace Gray -format '%[fx:mean]' info:)
-    awk -v m="$mean" 'BEGIN { exit !(m < 0.75) }'
+    darkest=$(convert "$work/shot.png" -crop "7x5+$((origin_x + cx + 3))+$((origin_y + cy + ch / 2 - 2))" \
+        +repage -colorspace Gray -format '%[fx:minima] %[fx:maxima]' info:)
+    # The square's light inside must be there too: a closed dialog leaves black.
+    awk -v m="$darkest" 'BEGIN { split(m, v, " "); exit !(v[1] < 0.8 && v[2] > 0.85) }'
 }
 
 keys() { xdotool key --delay 150 "$@"; sleep 0.3; }
@@ -311,6 +314,43 @@ second_config)
     xdotool windowfocus "$dialog" 2>/dev/null
     keys Escape
     finishes "$dialog_pid" $((5 * slow)) || fail "Escape did not close the dialog"
+    ;;
+disabled_box)
+    if [ -n "$runner" ]; then
+        echo "the disabled box under Wine is checked in-process (config_dialog_test)"
+        exit 0
+    fi
+    # The program beside a Direct3D layer that cannot multisample.
+    mkdir "$work/app"
+    cp "$main" "$work/app/halvane"
+    cp "$NO_MULTISAMPLE_D3D9" "$work/app/"
+    read_geometry
+    setting ExitOnMouse 0
+    setting UseFSAA 1
+    open_dialog "$work/app/halvane"
+    screenshot
+    keep_shot disabled
+    box_ticked 1051 || fail "the disabled box does not show its stored tick"
+    # Its label is drawn grey, the enabled one's black.
+    label_darkest() {
+        local line cx cy
+        line=$(awk -v id="$1" '$1 == "control" && $2 == id' "$work/geometry.txt")
+        read -r _ _ cx cy cw ch <<<"$line"
+        convert "$work/shot.png" -crop "$((cw - 20))x${ch}+$((origin_x + cx + 18))+$((origin_y + cy))" \
+            +repage -colorspace Gray -format '%[fx:minima]' info:
+    }
+    awk -v d="$(label_darkest 1051)" -v e="$(label_darkest 1036)" 'BEGIN { exit !(d > 0.3 && e < 0.2) }' ||
+        fail "labels: disabled darkest $(label_darkest 1051), enabled darkest $(label_darkest 1036)"
+    click_control 1051
+    screenshot
+    box_ticked 1051 || fail "a click changed the disabled box"
+    # Backwards from OK the disabled box is skipped: Space ticks Exit on mouse move.
+    keys shift+Tab space
+    screenshot
+    box_ticked 1036 || fail "Shift+Tab did not skip the disabled box"
+    keys Return
+    finishes "$dialog_pid" $((5 * slow)) || fail "Enter did not close the dialog"
+    expect_settings 1 1
     ;;
 *)
     source "$here/../stub/stub_cases.sh"

@@ -16,8 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -95,6 +100,8 @@ protected:
     void TearDown() override {
         direct3DCreate9 = nullptr;
         theFake = nullptr;
+        if (!directory.empty())
+            std::filesystem::remove_all(directory);
     }
 
     // Runs the dialog once with the stored settings given, as the program does.

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The Debian package on this system: installs it with dpkg, checks what it
+# put where, runs the installed hack inside a window handed over through
+# XSCREENSAVER_WINDOW (as the X screensaver daemon does) and checks that it
+# drew the scene there, then removes the package and checks nothing is left.
+#
+#   deb_hack.sh PACKAGE.deb HOST
+#
+# HOST is the e2e helper that makes a plain X window and prints its id.
+# Needs root (CI is); elsewhere the case is skipped (exit 77).
+set -euo pipefail
+deb=$1 host=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+pids=()
+installed_here=
+
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    [ -n "$installed_here" ] && dpkg -r halvane >/dev/null 2>&1 || true
+    [ -n "${own_session:-}" ] && halvane_stop_session
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+    exit 1
+}
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: installing a package needs root"
+    exit 77
+fi
+[ -f "$deb" ] || fail "no package at $deb"
+if dpkg-query -W -f='${Status}' halvane 2>/dev/null | grep -q "install ok installed"; then
+    echo "SKIP: halvane is installed on this system already; not touching it"
+    exit 77
+fi
+
+# Install: dpkg refuses when a dependency the package declares is missing.
+dpkg -i "$deb" >"$work/dpkg.out" 2>&1 || fail "dpkg -i failed"
+installed_here=1
+dpkg -L halvane >"$work/files"
+path_of() { grep -E "$1\$" "$work/files" | head -n 1; }
+for wanted in /bin/halvane /bin/halvane-scr /halvane/libhalvane-d3d9.so \
+    /applications/halvane.desktop /man1/halvane.1 /xscreensaver/config/halvane.xml \
+    /libexec/xscreensaver/halvane /apps/halvane.png; do
+    file=$(path_of "$wanted")
+    [ -n "$file" ] && [ -e "$file" ] || fail "the package installed no $wanted"
+done
+program=$(path_of /bin/halvane)
+hack=$(path_of /libexec/xscreensaver/halvane)
+[ -x "$program" ] && [ -x "$hack" ] || fail "the programs are not executable"
+grep -q '<command arg="-root"/>' "$(path_of /xscreensaver/config/halvane.xml)" ||
+    fail "the hack description does not run the program with -root"
+grep -q "^Exec=halvane " "$(path_of /applications/halvane.desktop)" ||
+    fail "the desktop entry does not start halvane"
+"$program" --help | grep -q -- "-window-id" || fail "the installed program does not answer --help"
+
+source "$here/../../tools/xvfb-session.sh"
+if [ -z "${DISPLAY:-}" ]; then
+    own_session=1
+    halvane_start_xvfb
+fi
+
+# A home of its own: the user's settings file, and the runtime directory the
+# hack front writes its private copy into.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
+unset HALVANE_REGISTRY_FILE
+mkdir -p -m 0700 "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/halvane"
+printf '[Software\\Tellwright\\Halvane\\Settings]\nExitOnMouse = "0"\nUseFSAA = "0"\nMonitorType = "2"\n' \
+    >"$XDG_CONFIG_HOME/halvane/registry"
+cp "$XDG_CONFIG_HOME/halvane/registry" "$work/registry.before"
+
+# The daemon's window: 480 x 360 at (100, 100).
+"$host" host 480 360 60000 >"$work/host.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+    window=$(head -n 1 "$work/host.out" 2>/dev/null | tr -d '\r')
+    [[ "$window" =~ ^[0-9]+$ ]] && break
+    sleep 0.1
+done
+[[ "$window" =~ ^[0-9]+$ ]] || fail "the host window did not appear"
+
+# The command line the daemon builds from the description with both boxes ticked.
+XSCREENSAVER_WINDOW=$window "$hack" -root -exit-on-mouse -fsaa >"$work/hack.out" 2>&1 &
+hack_pid=$!
+pids+=("$hack_pid")
+
+# The loading screen draws only its logo and bar in the middle; the scene
+# fills the window (sky, lit planet, atmosphere). Wait until something shows
+# outside the middle, for at most 40 s.
+scene_shows() {
+    lit=$(convert "$work/shot.png" -fill black -draw "rectangle 130,50 350,310" \
+        -format '%[fx:mean]' info:)
+    awk -v l="$lit" 'BEGIN { exit !(l > 0.008) }'
+}
+for _ in $(seq 1 40); do
+    sleep 1
+    kill -0 "$hack_pid" 2>/dev/null || fail "the hack ended by itself"
+    xwd -root -silent | convert xwd:- -crop 480x360+100+100 +repage "$work/shot.png"
+    scene_shows && break
+done
+cp "$work/shot.png" /tmp/halvane-deb-hack.png
+scene_shows || fail "no scene in the host window (mean $lit outside the middle; screenshot in /tmp/halvane-deb-hack.png)"
+echo "the hack drew the scene into the host window (mean $lit outside the middle)"
+xwininfo -id "$window" -children | grep -q '"Halvane"' || fail "the saver window is not inside the host window"
+
+# Both boxes reached the program's settings for this run only.
+run_registry=$XDG_RUNTIME_DIR/halvane/hack.registry
+[ -f "$run_registry" ] || fail "the hack front wrote no settings for the run"
+[ "$(stat -c %a "$run_registry")" = 600 ] || fail "the run's settings file is readable by others"
+for setting in 'ExitOnMouse = "1"' 'UseFSAA = "1"' 'MonitorType = "2"'; do
+    grep -qF "$setting" "$run_registry" || fail "the run's settings lack $setting"
+done
+cmp -s "$work/registry.before" "$XDG_CONFIG_HOME/halvane/registry" ||
+    fail "the hack changed the user's own settings"
+
+# The daemon ends a hack with SIGTERM.
+kill -TERM "$hack_pid"
+for _ in $(seq 1 50); do kill -0 "$hack_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$hack_pid" 2>/dev/null && fail "the hack outlived SIGTERM"
+
+# Removal takes every file with it.
+dpkg -r halvane >"$work/dpkg-remove.out" 2>&1 || fail "dpkg -r failed"
+installed_here=
+while read -r file; do
+    [ -f "$file" ] && fail "$file is left after removal"
+done <"$work/files"
+echo "installed, ran in the handed-over window, removed"

@@ -361,7 +361,7 @@ LandformSample MarsLandforms::Evaluate(Vec3 p, const BroadLandforms& broad) cons
     double rough = broad.rollingKm / 1.4 + 0.6 * fine;
     double ridges = smooth > 0.01 ? noise_[1].Ridged(p * 14, 3) : 0;
     // Hummocky old ground between the craters: knobs and ridges a few texels across.
-    double hummocks = smooth < 0.99 ? noise_[4].Ridged(p * 90 + Vec3{1, 9, 3}, 3) : 0;
+    double hummocks = smooth < 0.99 ? noise_[4].Ridged(p * 90 + Vec3{1, 9, 3}, 2) : 0;
     h += (1 - smooth) * (1.4 * rough + 0.45 * hummocks);
     // Wrinkle ridges: narrow, sinuous crests across the smooth plains.
     double wrinkles = smooth > 0.01 ? noise_[5].Ridged(p * 70 + Vec3{2, 6, 1}, 2) : 0;

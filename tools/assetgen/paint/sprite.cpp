@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tools/assetgen/paint/noise.h"
+#include "tools/assetgen/paint/parallel.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ double EdgeFade(double r) {
 Image PaintSprite(int size, const std::function<SpriteSample(double x, double y)>& f) {
     Image out(size, size);
     const int n = size >= 512 ? 2 : 4; // the big sprites have texels to spare
-    for (int y = 0; y < size; ++y)
+    ParallelRows(size, [&](int y) {
         for (int x = 0; x < size; ++x) {
             double r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < n; ++sy)
@@ -39,6 +40,7 @@ Image PaintSprite(int size, const std::function<SpriteSample(double x, double y)
             p[2] = ToByte(b / (n * n));
             p[3] = ToByte(a / (n * n));
         }
+    });
     return out;
 }
 

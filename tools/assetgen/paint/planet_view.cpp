@@ -164,13 +164,15 @@ Image PaintPreviewPicture(const PlanetMaps& planet, const Image& sky) {
 
 Image PaintIcon(const PlanetMaps& planet, int size) {
     PlanetCamera cam;
-    cam.lookLon = -95;
-    cam.lookLat = 5;
+    // Tilted toward the north cap, with the dark wedge and its plains in view:
+    // the few texels of an icon still read as Mars.
+    cam.lookLon = 55;
+    cam.lookLat = 30;
     cam.distance = 6;
     // The disc fills the icon but for a pixel of margin and the rim.
     cam.fovYDegrees = 2 * std::asin(1 / cam.distance) / kDegree * (size + 2.0) / size * 1.04;
-    cam.sunLon = -150;
-    cam.sunLat = 35;
+    cam.sunLon = 0;
+    cam.sunLat = 50;
     cam.exposure = 1.6;
     cam.transparentSky = true;
     return RenderPlanet(planet, Image(), size, size, cam);

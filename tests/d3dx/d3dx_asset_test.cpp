@@ -1,10 +1,9 @@
-// The shipped meshes and pictures through our loaders, on the fake device:
-// counts and layouts of both spheres, and the textures the scene asks for.
+// The shipped meshes and pictures through our loaders, from the resources
+// linked into this test as into the program, on the fake device: counts and
+// layouts of both spheres, and the textures the scenes ask for.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "d3dx/d3dx.h"
 #include "d3dx/dds_file.h"
@@ -14,31 +13,31 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<uint8_t> ReadAsset(const std::string& name) {
-    std::ifstream in(std::string(HALVANE_ASSET_DIR) + "/" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    std::string s = bytes.str();
-    return std::vector<uint8_t>(s.begin(), s.end());
+// The bytes of RCDATA resource `id` of this program.
+std::vector<uint8_t> ReadAsset(int id) {
+    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), RT_RCDATA);
+    if (!found)
+        return {};
+    const uint8_t* data = static_cast<const uint8_t*>(LockResource(LoadResource(nullptr, found)));
+    return std::vector<uint8_t>(data, data + SizeofResource(nullptr, found));
 }
 
 TEST(AssetMeshes, BothSpheresLoadWithTheirCountsLayoutAndAdjacency) {
     struct Case {
-        const char* file;
+        int id;
         float radius;
         DWORD options;
-    } cases[] = {{"500.x", 100.0f, D3DXMESH_MANAGED}, {"501.x", 1.0f, D3DXMESH_SYSTEMMEM}};
+    } cases[] = {{500, 100.0f, D3DXMESH_MANAGED}, {501, 1.0f, D3DXMESH_SYSTEMMEM}};
     for (const Case& c : cases) {
-        std::vector<uint8_t> file = ReadAsset(c.file);
-        ASSERT_FALSE(file.empty()) << c.file;
         FakeDevice device;
         LPD3DXMESH mesh = nullptr;
         LPD3DXBUFFER adjacency = nullptr, materials = nullptr;
         DWORD materialCount = 0;
-        ASSERT_EQ(D3DXLoadMeshFromXInMemory(file.data(), DWORD(file.size()), c.options, &device,
-                                            &adjacency, &materials, nullptr, &materialCount, &mesh),
+        ASSERT_EQ(D3DXLoadMeshFromXResource(nullptr, MAKEINTRESOURCEA(c.id), RT_RCDATA, c.options,
+                                            &device, &adjacency, &materials, nullptr,
+                                            &materialCount, &mesh),
                   D3D_OK)
-            << c.file;
+            << c.id;
         EXPECT_EQ(mesh->GetNumVertices(), 48384u);
         EXPECT_EQ(mesh->GetNumFaces(), 16128u);
         EXPECT_EQ(mesh->GetFVF(), DWORD(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1));
@@ -64,7 +63,7 @@ TEST(AssetMeshes, BothSpheresLoadWithTheirCountsLayoutAndAdjacency) {
         int open = 0;
         for (size_t i = 0; i < 16128u * 3; ++i)
             open += faces[i] == 0xFFFFFFFFu;
-        EXPECT_LE(open, 2 * 64) << c.file;
+        EXPECT_LE(open, 2 * 64) << c.id;
 
         adjacency->Release();
         materials->Release();
@@ -83,11 +82,11 @@ TEST(AssetMeshes, PlanetTangentsAreUnitPerpendicularAndContinuousAcrossTheSeam) 
         {0, 32, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0},
         D3DDECL_END(),
     };
-    std::vector<uint8_t> file = ReadAsset("501.x");
     FakeDevice device;
     LPD3DXMESH loaded = nullptr, clone = nullptr;
-    ASSERT_EQ(D3DXLoadMeshFromXInMemory(file.data(), DWORD(file.size()), D3DXMESH_SYSTEMMEM,
-                                        &device, nullptr, nullptr, nullptr, nullptr, &loaded),
+    ASSERT_EQ(D3DXLoadMeshFromXResource(nullptr, MAKEINTRESOURCEA(501), RT_RCDATA,
+                                        D3DXMESH_SYSTEMMEM, &device, nullptr, nullptr, nullptr,
+                                        nullptr, &loaded),
               D3D_OK);
     ASSERT_EQ(loaded->CloneMesh(D3DXMESH_MANAGED, tangentVertex, &device, &clone), D3D_OK);
     ASSERT_EQ(D3DXComputeTangent(clone, 0, 0, 0, TRUE, nullptr), D3D_OK);
@@ -128,32 +127,30 @@ TEST(AssetMeshes, PlanetTangentsAreUnitPerpendicularAndContinuousAcrossTheSeam) 
 TEST(AssetTextures, PlanetAndSkyPicturesLoadAsTheScenesAskForThem) {
     FakeDevice device;
     struct Case {
-        const char* file;
+        int id;
         UINT width, height, levels;
         D3DFORMAT format;
         DWORD filter, mipFilter;
         UINT expectLevels;
     } cases[] = {
-        {"410.dds", 4096, 2048, 0, D3DFMT_DXT5, D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, 13},
-        {"412.jpg", 4096, 2048, 0, D3DFMT_A8R8G8B8, D3DX_DEFAULT, D3DX_DEFAULT, 13},
-        {"400.dds", 2048, 2048, 1, D3DFMT_DXT5, D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, 1},
-        {"380.bmp", D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_A8R8G8B8, D3DX_DEFAULT,
+        {410, 4096, 2048, 0, D3DFMT_DXT5, D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, 13},
+        {412, 4096, 2048, 0, D3DFMT_A8R8G8B8, D3DX_DEFAULT, D3DX_DEFAULT, 13},
+        {400, 2048, 2048, 1, D3DFMT_DXT5, D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, 1},
+        {380, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_A8R8G8B8, D3DX_DEFAULT,
          D3DX_FILTER_TRIANGLE, 8},
-        {"361.jpg", D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_A8R8G8B8, D3DX_DEFAULT,
+        {361, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_A8R8G8B8, D3DX_DEFAULT,
          D3DX_FILTER_POINT, 10},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> file = ReadAsset(c.file);
-        ASSERT_FALSE(file.empty()) << c.file;
         LPDIRECT3DTEXTURE9 texture = nullptr;
-        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(&device, file.data(), UINT(file.size()),
-                                                      c.width, c.height, c.levels, 0, c.format,
-                                                      D3DPOOL_MANAGED, c.filter, c.mipFilter, 0,
-                                                      nullptr, nullptr, &texture),
+        ASSERT_EQ(D3DXCreateTextureFromResourceExA(&device, nullptr, MAKEINTRESOURCEA(c.id),
+                                                   c.width, c.height, c.levels, 0, c.format,
+                                                   D3DPOOL_MANAGED, c.filter, c.mipFilter, 0,
+                                                   nullptr, nullptr, &texture),
                   D3D_OK)
-            << c.file;
+            << c.id;
         FakeTexture* fake = static_cast<FakeTexture*>(texture);
-        ASSERT_EQ(fake->levels.size(), c.expectLevels) << c.file;
+        ASSERT_EQ(fake->levels.size(), c.expectLevels) << c.id;
         EXPECT_EQ(fake->levels[0]->desc.Format, c.format);
         if (c.format == D3DFMT_A8R8G8B8) {
             // Grey bitmaps and JPEG pictures are opaque.
@@ -161,12 +158,12 @@ TEST(AssetTextures, PlanetAndSkyPicturesLoadAsTheScenesAskForThem) {
             int translucent = 0;
             for (size_t i = 3; i < top.size(); i += 4)
                 translucent += top[i] != 255;
-            EXPECT_EQ(translucent, 0) << c.file;
+            EXPECT_EQ(translucent, 0) << c.id;
         }
         texture->Release();
     }
     // The colour map's blocks are the file's own, level for level.
-    std::vector<uint8_t> file = ReadAsset("410.dds");
+    std::vector<uint8_t> file = ReadAsset(410);
     Picture stored;
     std::string error;
     ASSERT_TRUE(ReadDds(file.data(), file.size(), &stored, &error)) << error;

@@ -74,7 +74,7 @@ std::vector<Crater> MakeCraterField(uint32_t seed, int count, double minRadius, 
         c.freshness = std::pow(age, 3.0);
         c.rimPhase = rng.Range(0, 200);
         double roll = rng.Uniform();
-        if (age > 0.993 && roll < 0.7 && radius > 0.003) {
+        if (age > 0.993 && roll < 0.7 && radius > 0.003 && radius < 0.008) {
             c.rays = rng.Range(0.6, 1.0);
             c.freshness = std::max(c.freshness, 0.995); // rays fade long before the bowl does
         }
@@ -157,9 +157,9 @@ void ApplyCrater(const Crater& c, Vec3 p, CraterLayers& layers) {
         double ca = a / d, cb = b / d;
         double ray = OutlineNoise()(Vec3{ca * 9, cb * 9, c.rimPhase + 100}) +
                      0.5 * OutlineNoise()(Vec3{ca * 23, cb * 23, c.rimPhase + 140});
-        ray = SmoothStep(0.0, 0.45, ray);
-        double fade = std::exp(-(d - 1) / 2.2) * SmoothStep(0.8, 1.3, d);
-        layers.ejecta = std::max(layers.ejecta, 0.9 * c.rays * ray * fade);
+        ray = SmoothStep(0.15, 0.55, ray);
+        double fade = std::exp(-(d - 1) / 1.7) * SmoothStep(0.8, 1.3, d);
+        layers.ejecta = std::max(layers.ejecta, 0.55 * c.rays * ray * fade);
     }
     if (c.streak != 0) {
         Vec3 side = Cross(c.centre, c.downwind);

@@ -190,7 +190,7 @@ bool BuildTextureImage(const Picture& picture, const TextureRequest& request, Te
     // level, as long as nothing (a colour key) asks to change the pixels.
     bool copyBlocks =
         format == D3DFMT_DXT5 && picture.format == PictureFormat::Dxt5 && request.colourKey == 0;
-    std::vector<uint8_t> previous; // B, G, R, A pixels of the level above, when made
+    std::vector<uint8_t> previous; // DXT5 only: pixels of the level above, when made
     bool previousValid = false;
     for (UINT i = 0; i < levels; ++i) {
         UINT w = std::max<UINT>(1, width >> i), h = std::max<UINT>(1, height >> i);
@@ -224,15 +224,24 @@ bool BuildTextureImage(const Picture& picture, const TextureRequest& request, Te
                         std::memset(&source[p], 0, 4);
                 }
             }
-            ResizeImage(source.data(), picture.width, picture.height, filter, mirrorU, mirrorV,
-                        int(w), int(h), &pixels);
-        } else {
-            if (!previousValid) {
-                // The level above was copied as blocks: decode it to filter from.
-                DecodeDxt5(out->levels[i - 1].data(), int(std::max<UINT>(1, width >> (i - 1))),
-                           int(std::max<UINT>(1, height >> (i - 1))), &previous);
+            if (w == UINT(picture.width) && h == UINT(picture.height)) {
+                pixels.swap(source); // no resizing: spare a copy of a large picture
+            } else {
+                ResizeImage(source.data(), picture.width, picture.height, filter, mirrorU, mirrorV,
+                            int(w), int(h), &pixels);
             }
-            ResizeImage(previous.data(), int(std::max<UINT>(1, width >> (i - 1))),
+        } else {
+            // Pixel levels filter from the level above as stored; DXT5 levels
+            // from the pixels they were encoded from, or decoded blocks.
+            const uint8_t* above = out->levels[i - 1].data();
+            if (format == D3DFMT_DXT5) {
+                if (!previousValid) {
+                    DecodeDxt5(out->levels[i - 1].data(), int(std::max<UINT>(1, width >> (i - 1))),
+                               int(std::max<UINT>(1, height >> (i - 1))), &previous);
+                }
+                above = previous.data();
+            }
+            ResizeImage(above, int(std::max<UINT>(1, width >> (i - 1))),
                         int(std::max<UINT>(1, height >> (i - 1))), mipFilter, mipMirrorU,
                         mipMirrorV, int(w), int(h), &pixels);
         }
@@ -242,11 +251,11 @@ bool BuildTextureImage(const Picture& picture, const TextureRequest& request, Te
         }
         if (format == D3DFMT_DXT5) {
             EncodeDxt5(pixels.data(), int(w), int(h), &target);
+            previous.swap(pixels);
+            previousValid = true;
         } else {
-            target = pixels;
+            target.swap(pixels);
         }
-        previous.swap(pixels);
-        previousValid = true;
     }
     return true;
 }

@@ -11,7 +11,7 @@
 # NO_MULTISAMPLE_D3D9 (on Linux: a Direct3D layer without multisampling),
 # E2E_HOST (host and stand-in windows), SAVER_PROBE (a main program with a
 # device that draws nothing), FAKE_MAIN (a stand-in main program that notes
-# its starts), PREVIEW_246 (the screensaver file's preview picture), on Linux
+# its starts), PICTURE_110 (the dialog's picture), PREVIEW_246 (the screensaver file's preview picture), on Linux
 # CLOSE_REQUEST (the close box's message), and for the Windows build
 # HOST_GEOMETRY (the Linux build's geometry program, compared with Wine's).
 # Without DISPLAY the script starts its own virtual display (and Wine prefix).
@@ -248,6 +248,13 @@ mouse_ok)
     screenshot
     keep_shot mouse
     box_ticked 1036 && box_ticked 1051 || fail "clicks did not tick both boxes"
+    # The picture shows whole where the geometry says the static is.
+    read -r _ _ px py pw ph < <(awk '$1 == "control" && $2 == 1045' "$work/geometry.txt")
+    convert "$work/shot.png" -crop "${pw}x${ph}+$((origin_x + px))+$((origin_y + py))" +repage "$work/picture.png"
+    difference=$(compare -metric RMSE "$work/picture.png" "$PICTURE_110" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.03) }' ||
+        fail "the picture at ${pw}x${ph}+$px+$py differs from bitmap 110 by '$difference'"
+    echo "picture at ${pw}x${ph}+$px+$py matches bitmap 110 (RMSE $difference)"
     click_control 1007
     finishes "$dialog_pid" $((5 * slow)) || fail "a click on OK did not close the dialog"
     expect_settings 1 1

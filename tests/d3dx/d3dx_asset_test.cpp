@@ -179,3 +179,49 @@ TEST(AssetTextures, PlanetAndSkyPicturesLoadAsTheScenesAskForThem) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AssetShaders, EntriesCompileFromResource420AndUnknownOnesReportWhy) {
+    const char* entries[][2] = {{"VS_Main_Ultra", "vs.1.1"},
+                                {"PS2_Main_Ultra", "ps.2.0"},
+                                {"VS_Atmosphere", "vs.1.1"},
+                                {"PS2_Atmosphere", "ps.2.0"}};
+    for (auto& e : entries) {
+        LPD3DXBUFFER code = nullptr, errors = nullptr;
+        LPD3DXCONSTANTTABLE table = reinterpret_cast<LPD3DXCONSTANTTABLE>(1);
+        ASSERT_EQ(D3DXCompileShaderFromResourceA(nullptr, MAKEINTRESOURCEA(420), nullptr, nullptr,
+                                                 e[0], e[1], 0, &code, &errors, &table),
+                  D3D_OK)
+            << e[0] << ": " << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+        EXPECT_EQ(errors, nullptr);
+        EXPECT_EQ(table, nullptr);
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->GetBufferSize() % sizeof(DWORD), 0u);
+        const DWORD* tokens = static_cast<const DWORD*>(code->GetBufferPointer());
+        EXPECT_EQ(tokens[code->GetBufferSize() / 4 - 1], 0x0000FFFFu);
+        code->Release();
+    }
+    struct Failure {
+        int resource;
+        const char* entry;
+        const char* message;
+    } failures[] = {
+        {420, "PS3_Main", "resource 420: error: entry point 'PS3_Main' not found"},
+        {9999, "VS_Main_Ultra", "resource 9999: error: no such RCDATA resource"},
+    };
+    for (const Failure& f : failures) {
+        LPD3DXBUFFER code = reinterpret_cast<LPD3DXBUFFER>(1), errors = nullptr;
+        EXPECT_LT(D3DXCompileShaderFromResourceA(nullptr, MAKEINTRESOURCEA(f.resource), nullptr,
+                                                 nullptr, f.entry, "ps.2.0", 0, &code, &errors,
+                                                 nullptr),
+                  0);
+        EXPECT_EQ(code, nullptr);
+        ASSERT_NE(errors, nullptr);
+        std::string text(static_cast<const char*>(errors->GetBufferPointer()));
+        EXPECT_NE(text.find(f.message), std::string::npos) << text;
+        errors->Release();
+    }
+}
+
+} // namespace

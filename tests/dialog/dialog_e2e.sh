@@ -238,6 +238,25 @@ space_presses_button)
     finishes "$dialog_pid" $((5 * slow)) || fail "Space on Cancel did not close the dialog"
     expect_settings 0 1
     ;;
+enter_on_focused_button)
+    # Enter presses the push button that has the focus, not the template's
+    # default: Cancel here, so nothing is saved.
+    read_geometry
+    fake_opener
+    setting ExitOnMouse 0
+    setting UseFSAA 0
+    open_dialog "$main"
+    click_control 1036 # the click gives the box the focus
+    keys Tab Tab Tab   # antialiasing, OK, Cancel
+    screenshot
+    keep_shot cancel-focused
+    keys Return
+    finishes "$dialog_pid" $((5 * slow)) || fail "Enter on Cancel did not close the dialog"
+    expect_settings 0 0
+    sleep 0.5
+    [ -e "$work/opened" ] && fail "Enter pressed Home Page, not Cancel"
+    true
+    ;;
 mouse_ok)
     read_geometry
     setting ExitOnMouse 0

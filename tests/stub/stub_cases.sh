@@ -137,6 +137,19 @@ stub_shared_setting)
     finishes "$dialog_pid" $((5 * slow)) || fail "the main program's dialog did not close"
     expect_settings 1 0
     ;;
+stub_directx_prompt)
+    # No Direct3D layer beside the screensaver file (nor installed): "/c"
+    # asks about DirectX and ends without a dialog.
+    [ -n "$runner" ] && { echo "Wine always has its Direct3D 9: checked on Linux"; exit 0; }
+    mkdir "$work/alone"
+    cp "$stub" "$work/alone/halvane-scr"
+    start prompt "$work/alone/halvane-scr" /c
+    box=$(window_named "Halvane Error" 10) || fail "no DirectX prompt"
+    xdotool key n
+    finishes "$started" 5 || fail "No did not end the screensaver file"
+    window_named "Halvane v1.0" 1 >/dev/null && fail "a dialog opened without Direct3D"
+    true
+    ;;
 *)
     fail "unknown case"
     ;;

@@ -23,9 +23,11 @@ run() {
         /usr/bin/time -f "%e %U %S %M" -o "$out/time.txt" timeout 900 $emulator "$program" /s
     [ -n "$emulator" ] && { timeout 60 wineserver -w || true; }
     read -r elapsed user system peak < "$out/time.txt"
+    tr -d "\r" < "$out/report.txt" > "$out/report.unix" && mv "$out/report.unix" "$out/report.txt"
     cpu=$(awk -v u="$user" -v s="$system" 'BEGIN {print u + s}')
     first_ms=$(( $(awk '/first_frame_unix_ms/ {print $2}' "$out/report.txt") - start ))
     fps=$(awk '/frames_per_second/ {print $2}' "$out/report.txt")
+    draw=$(awk '/mean_draw_ms/ {print $2}' "$out/report.txt")
 }
 # The difference of a short and a long run is the steady, paced part alone.
 run "$frames"
@@ -36,6 +38,7 @@ steady_cpu=$(awk -v a="$cpu" -v b="$short_cpu" -v x="$elapsed" -v y="$short_elap
 echo "program:                     $program ${emulator:+(under $emulator)}"
 echo "start to first scene frame:  ${first_ms} ms"
 echo "steady frames per second:    ${fps} (paced at 30 ms: 33.3 at most), $((frames * 3)) frames"
+echo "mean drawing time a frame:   ${draw} ms (the loop adds a 30 ms sleep after each)"
 echo "steady CPU use:              ${steady_cpu} cores"
 echo "peak resident memory:        $((peak / 1024)) MiB"
 rm -rf "$out"

@@ -86,7 +86,7 @@ done
 [[ "$window" =~ ^[0-9]+$ ]] || fail "the host window did not appear"
 
 # The command line the daemon builds from the description with both boxes ticked.
-XSCREENSAVER_WINDOW=$window "$hack" -root -exit-on-mouse -fsaa >"$work/hack.out" 2>&1 &
+XSCREENSAVER_WINDOW=$window "$hack" -root --exit-on-mouse --fsaa >"$work/hack.out" 2>&1 &
 hack_pid=$!
 pids+=("$hack_pid")
 
@@ -123,6 +123,54 @@ cmp -s "$work/registry.before" "$XDG_CONFIG_HOME/halvane/registry" ||
 kill -TERM "$hack_pid"
 for _ in $(seq 1 50); do kill -0 "$hack_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$hack_pid" 2>/dev/null && fail "the hack outlived SIGTERM"
+
+# Through the daemon itself, where it is installed. It refuses to run as
+# root, so it runs as nobody, with the package's hack directory first on its
+# path (the daemon's own hack directory when the prefix is /usr).
+daemon_run() {
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        env -i HOME="$daemon_home" DISPLAY="$DISPLAY" PATH="$(dirname "$hack"):/usr/bin:/bin" "$@"
+}
+if command -v xscreensaver >/dev/null && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+    chmod 0755 "$work"
+    daemon_home=$work/daemon
+    mkdir -p "$daemon_home"
+    printf 'timeout: 0:30:00\nlock: False\nsplash: False\nfade: False\nunfade: False\nmode: one\nselected: 0\nprograms: halvane -root --fsaa \\n\n' \
+        >"$daemon_home/.xscreensaver"
+    chown -R nobody:nogroup "$daemon_home"
+    daemon_run xscreensaver -no-splash -verbose >"$work/daemon.out" 2>&1 &
+    pids+=($!)
+    sleep 2
+    daemon_run xscreensaver-command -activate >/dev/null 2>&1 || fail "the daemon did not take the activate command"
+    for _ in $(seq 1 40); do
+        sleep 1
+        daemon_window=$(sed -n 's/.*forked "halvane.*" in pid [0-9]* on window \(0x[0-9a-f]*\).*/\1/p' \
+            "$work/daemon.out" | tail -n 1)
+        [ -n "$daemon_window" ] && xwininfo -id "$daemon_window" -children 2>/dev/null | grep -q '"Halvane"' && break
+    done
+    [ -n "$daemon_window" ] || fail "the daemon did not start the hack"
+    xwininfo -id "$daemon_window" -children | grep -q '"Halvane"' ||
+        fail "the hack made no saver window in the daemon's window $daemon_window"
+    for _ in $(seq 1 40); do
+        xwd -root -silent | convert xwd:- "$work/daemon.png"
+        lit=$(convert "$work/daemon.png" -fill black -draw "rectangle 600,200 1320,900" \
+            -format '%[fx:mean]' info:)
+        awk -v l="$lit" 'BEGIN { exit !(l > 0.008) }' && break
+        sleep 1
+    done
+    cp "$work/daemon.png" /tmp/halvane-deb-daemon.png
+    awk -v l="$lit" 'BEGIN { exit !(l > 0.008) }' ||
+        fail "no scene on the daemon's screen (screenshot in /tmp/halvane-deb-daemon.png)"
+    grep -qF 'UseFSAA = "1"' "$daemon_home/.cache/halvane/hack.registry" ||
+        fail "the daemon's --fsaa did not reach the run's settings"
+    daemon_run xscreensaver-command -deactivate >/dev/null 2>&1 || true
+    for _ in $(seq 1 100); do pgrep -u nobody -x halvane >/dev/null || break; sleep 0.1; done
+    pgrep -u nobody -x halvane >/dev/null && fail "the hack outlived the daemon's deactivation"
+    daemon_run xscreensaver-command -exit >/dev/null 2>&1 || true
+    echo "the daemon ran the hack in its window $daemon_window and ended it"
+else
+    echo "no X screensaver daemon here: its own run is left out"
+fi
 
 # Removal takes every file with it.
 dpkg -r halvane >"$work/dpkg-remove.out" 2>&1 || fail "dpkg -r failed"

@@ -144,7 +144,8 @@ stub_directx_prompt)
     mkdir "$work/alone"
     cp "$stub" "$work/alone/halvane-scr"
     start prompt "$work/alone/halvane-scr" /c
-    box=$(window_named "Halvane Error" 10) || fail "no DirectX prompt"
+    box=$(window_named "Halvane Error" 10) ||
+        fail "no DirectX prompt; windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
     xdotool key n
     finishes "$started" 5 || fail "No did not end the screensaver file"
     window_named "Halvane v1.0" 1 >/dev/null && fail "a dialog opened without Direct3D"

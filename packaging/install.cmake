@@ -54,6 +54,9 @@ add_custom_command(OUTPUT ${icon_png}
     COMMAND convert "${HALVANE_ASSET_DIR}/101.ico" -delete 0--2 ${icon_png}
     DEPENDS ${HALVANE_ASSET_DIR}/101.ico VERBATIM)
 add_custom_target(halvane_icon ALL DEPENDS ${icon_png})
+if(TARGET halvane_assets)
+    add_dependencies(halvane_icon halvane_assets)
+endif()
 install(FILES ${icon_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps
     COMPONENT programs)
 

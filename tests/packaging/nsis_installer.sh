@@ -19,6 +19,11 @@ pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    # A failed run leaves the prefix as it found it.
+    if [ -n "${installed:-}" ] && [ -e "$install_dir/Uninstall.exe" ]; then
+        timeout 60 wine "C:\\Program Files\\Halvane\\Uninstall.exe" /S /REMOVESETTINGS >/dev/null 2>&1 || true
+        sleep 3
+    fi
     [ -n "${own_session:-}" ] && halvane_stop_session
     rm -rf "$work"
 }
@@ -63,6 +68,7 @@ installed_files_gone() { [ ! -e "$system32/Halvane.exe" ] && [ ! -e "$system32/H
     [ ! -e "$install_dir/Uninstall.exe" ]; }
 
 install() {
+    installed=1
     timeout 120 wine "$setup" /S >"$work/setup.out" 2>&1 || fail "the silent install failed"
 }
 # The uninstaller copies itself away and returns at once: wait for its work.
@@ -160,4 +166,5 @@ echo "uninstalled: files, entry and screensaver choice gone, settings kept"
 install
 uninstall /REMOVESETTINGS
 key_exists 'HKCU\Software\Tellwright\Halvane' && fail "/REMOVESETTINGS left the settings key"
+installed=
 echo "uninstalled with /REMOVESETTINGS: the settings key is gone too"

@@ -47,7 +47,7 @@ done
 # The flight is random and may face the night side: keep the brightest of
 # a few pictures taken while it flies on.
 best=0
-for shot in 1 2 3 4 5 6; do
+for _ in 1 2 3 4 5 6; do
     sleep 3
     xwd -root -silent | convert xwd:- "$work/shot.png"
     mean=$(convert "$work/shot.png" -format '%[fx:mean]' info:)

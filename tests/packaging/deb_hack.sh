@@ -70,7 +70,8 @@ fi
 # hack front writes its private copy into.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
 unset HALVANE_REGISTRY_FILE
-mkdir -p -m 0700 "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/halvane"
+mkdir -p "$XDG_CONFIG_HOME/halvane" "$XDG_RUNTIME_DIR"
+chmod 0700 "$HOME" "$XDG_RUNTIME_DIR"
 printf '[Software\\Tellwright\\Halvane\\Settings]\nExitOnMouse = "0"\nUseFSAA = "0"\nMonitorType = "2"\n' \
     >"$XDG_CONFIG_HOME/halvane/registry"
 cp "$XDG_CONFIG_HOME/halvane/registry" "$work/registry.before"

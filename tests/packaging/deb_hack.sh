@@ -162,8 +162,11 @@ if command -v xscreensaver >/dev/null && command -v setpriv >/dev/null && id nob
     cp "$work/daemon.png" /tmp/halvane-deb-daemon.png
     awk -v l="$lit" 'BEGIN { exit !(l > 0.008) }' ||
         fail "no scene on the daemon's screen (screenshot in /tmp/halvane-deb-daemon.png)"
+    # Ticked box on, unticked box off.
     grep -qF 'UseFSAA = "1"' "$daemon_home/.cache/halvane/hack.registry" ||
         fail "the daemon's --fsaa did not reach the run's settings"
+    grep -qF 'ExitOnMouse = "0"' "$daemon_home/.cache/halvane/hack.registry" ||
+        fail "exit on mouse move is on without its option"
     daemon_run xscreensaver-command -deactivate >/dev/null 2>&1 || true
     for _ in $(seq 1 100); do pgrep -u nobody -x halvane >/dev/null || break; sleep 0.1; done
     pgrep -u nobody -x halvane >/dev/null && fail "the hack outlived the daemon's deactivation"

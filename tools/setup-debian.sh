@@ -13,8 +13,9 @@ packages=(
     libx11-dev libxrandr-dev libxtst-dev libxext-dev libxft-dev libgl-dev libglx-dev libgl1-mesa-dri
     # Windows cross build and running it
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
-    # The Windows installer, and the X screensaver daemon for the package test
-    nsis xscreensaver
+    # The Windows installer, the Debian package (CPack reads the binaries'
+    # library needs with file and dpkg-shlibdeps), the X screensaver daemon
+    nsis file dpkg-dev xscreensaver
     # Virtual display, input and screenshots for the tests
     xvfb xdotool x11-apps x11-utils imagemagick
     # Speed measurements of the scene (tests/scene/measure_speed.sh)

@@ -21,6 +21,15 @@ float HeadingDegrees(float x, float z) {
 
 void AdvanceSunAngle(const D3DXVECTOR3& forward) {
     sunAngle = sunAngle - 0.0011f;
+    // A float that only ever falls loses the step: after some hours 0.0011 is
+    // no longer what is subtracted, and after days the sun stands still. Five
+    // turns bring it back without a visible jump: the light and the sun's
+    // place turn with the angle, and every sprite spins at a multiple of
+    // 8 x angle whose factor (1.2, 1.1, 0.9, 0.3, 0.7, 1.35, 1.8, 1) times 40
+    // is a whole number, so all of them also make whole turns.
+    if (sunAngle < -kSunAngleWrap) {
+        sunAngle += kSunAngleWrap;
+    }
     if (!firstFrame) {
         return;
     }

@@ -68,3 +68,38 @@ TEST_F(SunAngleTest, LaterFramesFallBy0Point0011AndDrawNothing) {
     AdvanceSunAngle(D3DXVECTOR3(1, 0, 0));
     EXPECT_EQ(sunAngle, (1.0f - 0.0011f) - 0.0011f);
 }
+
+TEST_F(SunAngleTest, KeepsItsStepOverDaysOfRunning) {
+    // Four days at 30 ms a frame. Without the wrap the angle would stand near
+    // -12700, where a float's step is 0.001 and 0.0011 is subtracted as 0.00098.
+    firstFrame = false;
+    sunAngle = 0.5f;
+    ScriptedRandom none({});
+    const D3DXVECTOR3 forward(1, 0, 0);
+    for (int frame = 0; frame < 4 * 24 * 120000; ++frame) {
+        AdvanceSunAngle(forward);
+    }
+    EXPECT_GE(sunAngle, -kSunAngleWrap);
+    const float before = sunAngle;
+    AdvanceSunAngle(forward);
+    const float step = before - sunAngle;
+    EXPECT_NEAR(step, 0.0011f, 0.0011f * 0.01f);
+}
+
+TEST_F(SunAngleTest, WrapTurnsTheSunAndEverySpriteSpinWholeTurns) {
+    // Sprite spins are 8 x angle times these factors; each must change by a
+    // whole number of turns when the angle wraps.
+    const double factors[] = {1.0, -1.2, 1.1, -0.9, 0.3, -0.7, 1.35, 1.8};
+    const double turn = 2.0 * 3.14159265358979;
+    for (double factor : factors) {
+        const double turns = 8.0 * double(kSunAngleWrap) * factor / turn;
+        EXPECT_NEAR(turns, std::round(turns), 1e-4) << factor;
+    }
+    firstFrame = false;
+    sunAngle = -kSunAngleWrap + 0.0005f;
+    ScriptedRandom none({});
+    AdvanceSunAngle(D3DXVECTOR3(1, 0, 0));
+    EXPECT_NEAR(std::cos(sunAngle), std::cos(-kSunAngleWrap - 0.0006f), 1e-5f);
+    EXPECT_NEAR(std::sin(sunAngle), std::sin(-kSunAngleWrap - 0.0006f), 1e-5f);
+    EXPECT_GT(sunAngle, -kSunAngleWrap);
+}

@@ -27,7 +27,8 @@ set(CPACK_THREADS 0)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 include(CPack)
 
-# Built with everything else, so that the package test finds it.
+# Not part of the everyday build (it takes half a minute); the package test
+# builds it first.
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE deb_architecture
     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 if(NOT deb_architecture)
@@ -48,4 +49,4 @@ add_custom_command(OUTPUT ${HALVANE_DEB_FILE}
             ${CMAKE_CURRENT_LIST_DIR}/linux/halvane.desktop ${CMAKE_CURRENT_LIST_DIR}/linux/halvane.1
             ${CMAKE_CURRENT_LIST_DIR}/linux/halvane.xml ${CMAKE_CURRENT_LIST_DIR}/linux/halvane-hack.in
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
-add_custom_target(halvane_deb ALL DEPENDS ${HALVANE_DEB_FILE})
+add_custom_target(halvane_deb DEPENDS ${HALVANE_DEB_FILE})

@@ -1,5 +1,6 @@
 # The NSIS installer of the Windows build: packages/Halvane-<version>-setup.exe,
-# built with everything else when makensis (Debian package nsis) is there.
+# when makensis (Debian package nsis) is there. Not part of the everyday build
+# (compressing takes half a minute); the installer tests build it first.
 find_program(HALVANE_MAKENSIS makensis)
 if(NOT HALVANE_MAKENSIS OR NOT TARGET Halvane OR NOT TARGET HalvaneStub)
     message(STATUS "No NSIS installer: needs makensis and both programs")
@@ -25,4 +26,4 @@ add_custom_command(OUTPUT ${HALVANE_INSTALLER_FILE}
             ${script}
     DEPENDS Halvane HalvaneStub ${script} ${HALVANE_ASSET_DIR}/101.ico
     VERBATIM)
-add_custom_target(halvane_installer ALL DEPENDS ${HALVANE_INSTALLER_FILE})
+add_custom_target(halvane_installer DEPENDS ${HALVANE_INSTALLER_FILE})

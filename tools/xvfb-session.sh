@@ -23,12 +23,10 @@ halvane_start_wine() {
     export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
     timeout 120 wineboot -i >/dev/null 2>&1 || true
     timeout 60 wineserver -w || true
-    # One persistent server for the whole run: many Wine programs starting at
-    # once against a server that is itself still starting can hang.
-    wineserver -p
-    # Start Wine's own background processes now, with their output going
-    # nowhere: started by the first test instead, they would inherit the test
-    # runner's output pipe and keep that test "running" until it times out.
+    # Run one program before the tests, with its output going nowhere: the
+    # first start after the prefix is made leaves Wine's background processes
+    # holding the starter's output open, which would keep the first test
+    # "running" until it times out.
     timeout 60 wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 }
 

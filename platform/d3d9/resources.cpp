@@ -86,7 +86,12 @@ GLuint Buffer::Bind() {
     }
     glBindBuffer(target, name);
     if (dirty) {
-        if (dirtyBegin == 0 && dirtyEnd == length) {
+        // Writing into storage that queued draws still read makes the GL
+        // finish them first; new storage (the whole CPU copy) does not wait.
+        // Small buffers, such as a quad rewritten for every sprite, always
+        // take new storage.
+        const UINT kSmallBuffer = 64 * 1024;
+        if (length <= kSmallBuffer || (dirtyBegin == 0 && dirtyEnd == length)) {
             glBufferData(target, GLsizeiptr(length), memory.data(),
                          (usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
         } else {

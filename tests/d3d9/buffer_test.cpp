@@ -80,6 +80,34 @@ TEST_F(BufferTest, RefilledBufferDrawsItsNewContents) {
     buffer->Release();
 }
 
+// Small buffers take new storage on every refill and large ones are patched in
+// place; either way a draw sees the new bytes and the untouched ones.
+TEST_F(BufferTest, PartialRefillOfALargeBufferKeepsTheRest) {
+    PlainStates();
+    const UINT bytes = 128 * 1024;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(bytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kQuadFvf,
+                                         D3DPOOL_SYSTEMMEM, &buffer, nullptr),
+              D3D_OK);
+    void* data;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+    std::memset(data, 0, bytes);
+    FillQuad(static_cast<QuadVertex*>(data), 0xFFFF0000);
+    buffer->Unlock();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->SetStreamSource(0, buffer, 0, sizeof(QuadVertex));
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    EXPECT_EQ(PixelAt(62, 1), 0xFFFF0000u);
+    ASSERT_EQ(buffer->Lock(96, 96, &data, 0), D3D_OK);
+    for (int i = 0; i < 3; ++i)
+        static_cast<QuadVertex*>(data)[i].colour = 0xFF00FF00;
+    buffer->Unlock();
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    EXPECT_EQ(PixelAt(62, 1), 0xFF00FF00u); // top right: the rewritten triangle
+    EXPECT_EQ(PixelAt(1, 62), 0xFFFF0000u); // bottom left: the first triangle as it was
+    buffer->Release();
+}
+
 TEST_F(BufferTest, IndexedDrawWithDeclaration) {
     PlainStates();
     // Position and colour only, through a declaration instead of a format code.

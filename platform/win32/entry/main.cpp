@@ -58,7 +58,11 @@ int main(int argc, char** argv) {
                              argv[i + 1]);
                 return 1;
             }
-        } else if (std::strcmp(argv[i], "-root") == 0) {
+        } else if (std::strcmp(argv[i], "-root") == 0 || std::strcmp(argv[i], "--root") == 0) {
+            // The daemon starts its hacks with -root but hands its own window
+            // over in XSCREENSAVER_WINDOW; a window handed over wins.
+            if (host)
+                continue;
             Display* display = win32::XDisplay();
             if (!display)
                 return 1;

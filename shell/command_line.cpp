@@ -1,7 +1,9 @@
 // RSaver::ParseCommandLine and the switch table it reads.
 #include "shell/command_line.h"
 
+#include "shell/hand_over.h"
 #include "shell/saver.h"
+#include "shell/test_switch_title.h"
 
 ParsedSwitches ParseSwitches(const char* commandLine) {
     ParsedSwitches parsed;
@@ -62,27 +64,19 @@ ParsedSwitches ParseSwitches(const char* commandLine) {
     return parsed;
 }
 
-namespace {
-
-// Brings a window of another start of ours to the front, the way a second
-// start hands over to the first, and ends this process.
-void ActivateAndEnd(HWND running) {
-    SetForegroundWindow(running);
-    ShowWindow(running, SW_SHOWDEFAULT);
-    SetFocus(running);
-    TerminateProcess(GetCurrentProcess(), 0);
-}
-
-} // namespace
-
 RunMode RSaver::ParseCommandLine(const char* commandLine) {
     parentWindow = nullptr;
     ParsedSwitches parsed = ParseSwitches(commandLine);
     parentWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(parsed.number));
-    if (parsed.mode == RunMode::Config || parsed.mode == RunMode::Test) {
-        // The settings dialog already open: bring it forward instead.
+    // "/c" with the settings dialog already open brings it forward instead;
+    // "/t" does the same with the window of shell/test_switch_title.h.
+    if (parsed.mode == RunMode::Config) {
         if (HWND dialog = FindWindowA(nullptr, "Halvane v1.0"))
-            ActivateAndEnd(dialog);
+            HandOverAndEnd(dialog);
+    }
+    if (parsed.mode == RunMode::Test) {
+        if (HWND running = FindWindowA(nullptr, kTestSwitchTitle))
+            HandOverAndEnd(running);
     }
     return parsed.mode;
 }

@@ -2,6 +2,7 @@
 // the run, and the end of the process.
 #include "shell/saver.h"
 
+#include "shell/hand_over.h"
 #include "shell/saver_windows.h"
 
 #include <new>
@@ -10,12 +11,8 @@ int WINAPI WinMain(HINSTANCE instanceHandle, HINSTANCE, LPSTR, int) {
     theInstance = instanceHandle;
 
     // A full-screen saver of ours already showing: hand over to it.
-    if (HWND running = FindWindowA(kSaverClass, kSaverTitle)) {
-        SetForegroundWindow(running);
-        ShowWindow(running, SW_SHOWDEFAULT);
-        SetFocus(running);
-        TerminateProcess(GetCurrentProcess(), 0);
-    }
+    if (HWND running = FindWindowA(kSaverClass, kSaverTitle))
+        HandOverAndEnd(running);
 
     RSaver* saver = new (std::nothrow) RSaver;
     if (!saver)

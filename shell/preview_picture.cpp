@@ -5,10 +5,10 @@
 
 #include <vector>
 
-void PaintPreviewPicture(RSaver& saver, HWND window, HDC paintContext) {
+void PaintPreviewPicture(RSaver& saver, HWND window, HDC paintContext, int bitmapId) {
     RECT client = {};
     GetClientRect(window, &client);
-    saver.previewBitmap = LoadBitmapA(saver.instance, MAKEINTRESOURCEA(kPreviewBitmapId));
+    saver.previewBitmap = LoadBitmapA(saver.instance, MAKEINTRESOURCEA(bitmapId));
 
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

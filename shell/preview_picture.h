@@ -1,16 +1,16 @@
-// The still picture of the preview window: bitmap resource 247 stretched
-// over the whole client area.
+// The still picture of the preview window: a bitmap resource stretched over
+// the whole client area.
 #pragma once
 
 #include <windows.h>
 
 class RSaver;
 
-// Bitmap resource of the picture and its size.
-const int kPreviewBitmapId = 247;
+// The size of the picture: both programs carry one of 152 x 112 pixels.
 const int kPreviewBitmapWidth = 152;
 const int kPreviewBitmapHeight = 112;
 
-// Paints the picture into the window's paint context. A picture whose rows
-// cannot all be read is not drawn: the window keeps its black background.
-void PaintPreviewPicture(RSaver& saver, HWND window, HDC paintContext);
+// Paints bitmap resource bitmapId of the saver's instance into the window's
+// paint context. A picture whose rows cannot all be read is not drawn: the
+// window keeps its black background.
+void PaintPreviewPicture(RSaver& saver, HWND window, HDC paintContext, int bitmapId);

@@ -1,21 +1,9 @@
-// Start-up by mode and the dispatch of a run: RSaver::Init, RSaver::Run,
-// RSaver::EndSaver, and the prompt for a missing Direct3D.
+// Start-up by mode and the end of a run: RSaver::Init and RSaver::EndSaver.
 #include "shell/saver.h"
 
 #include "device/direct3d.h"
 #include "shell/directx_prompt.h"
-#include "shell/open_address.h"
 #include "shell/settings.h"
-
-void ShowDirectXPrompt() {
-    int answer = MessageBoxA(nullptr,
-                             "Halvane requires DirectX 9.0 or later. Download latest version of "
-                             "DirectX?",
-                             "Halvane Error", MB_YESNO | MB_ICONQUESTION);
-    if (answer == IDYES)
-        OpenAddress(HALVANE_DIRECTX_PAGE);
-    TerminateProcess(GetCurrentProcess(), 0);
-}
 
 bool RSaver::Init(HINSTANCE instanceHandle) {
     exitOnMouse = ReadSettingInt("Settings", "ExitOnMouse", 0) != 0;
@@ -46,23 +34,6 @@ bool RSaver::Init(HINSTANCE instanceHandle) {
         return false;
     }
     return true;
-}
-
-int RSaver::Run() {
-    switch (mode) {
-    case RunMode::Config:
-        if (!initFailed)
-            ShowConfigDialog();
-        break;
-    case RunMode::Preview:
-    case RunMode::Saver:
-        RunLoop();
-        break;
-    case RunMode::Test:
-    case RunMode::Password:
-        break;
-    }
-    return 0;
 }
 
 void RSaver::EndSaver() {

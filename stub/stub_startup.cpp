@@ -1,50 +1,16 @@
-// The screensaver file's start-up and dispatch: RSaver::Init, RSaver::Run and
-// the loop. It makes a window only for the preview and test modes; for a
-// full-screen run it starts the main program instead.
+// The screensaver file's start-up and loop: RSaver::Init and RSaver::RunLoop.
+// It makes a window only for the preview and test modes; for a full-screen
+// run it starts the main program instead.
 #include "shell/saver.h"
 
 #include "device/direct3d.h"
-#include "shell/command_line.h"
 #include "shell/directx_prompt.h"
-#include "shell/open_address.h"
 #include "shell/settings.h"
-#include "stub/stub_title.h"
-
-namespace {
-
-// The test switch looks for its own configuration window: the shared rule of
-// RSaver::ParseCommandLine is for the main program, whose "/t" looks for the
-// settings dialog.
-RunMode ParseStubCommandLine(RSaver& saver, const char* commandLine) {
-    if (ParseSwitches(commandLine).mode != RunMode::Test)
-        return saver.ParseCommandLine(commandLine);
-    saver.parentWindow = nullptr;
-    if (HWND running = FindWindowA(nullptr, kStubTestTitle)) {
-        SetForegroundWindow(running);
-        ShowWindow(running, SW_SHOWDEFAULT);
-        SetFocus(running);
-        TerminateProcess(GetCurrentProcess(), 0);
-    }
-    return RunMode::Test;
-}
-
-} // namespace
-
-// The same prompt as the main program's: no Direct3D for the dialog's test.
-void ShowDirectXPrompt() {
-    int answer = MessageBoxA(nullptr,
-                             "Halvane requires DirectX 9.0 or later. Download latest version of "
-                             "DirectX?",
-                             "Halvane Error", MB_YESNO | MB_ICONQUESTION);
-    if (answer == IDYES)
-        OpenAddress(HALVANE_DIRECTX_PAGE);
-    TerminateProcess(GetCurrentProcess(), 0);
-}
 
 bool RSaver::Init(HINSTANCE instanceHandle) {
     exitOnMouse = ReadSettingInt("Settings", "ExitOnMouse", 0) != 0;
     instance = instanceHandle;
-    mode = ParseStubCommandLine(*this, GetCommandLineA());
+    mode = ParseCommandLine(GetCommandLineA());
     EnumerateDisplays();
     switch (mode) {
     case RunMode::Config:
@@ -63,23 +29,6 @@ bool RSaver::Init(HINSTANCE instanceHandle) {
         return true;
     }
     return true;
-}
-
-int RSaver::Run() {
-    switch (mode) {
-    case RunMode::Config:
-        if (!initFailed)
-            ShowConfigDialog();
-        break;
-    case RunMode::Preview:
-    case RunMode::Saver:
-        RunLoop();
-        break;
-    case RunMode::Test:
-    case RunMode::Password:
-        break;
-    }
-    return 0;
 }
 
 int RSaver::RunLoop() {

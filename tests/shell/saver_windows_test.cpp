@@ -5,6 +5,7 @@
 #include "shell/saver.h"
 #include "shell/saver_windows.h"
 #include "tests/shell/device_doubles.h"
+#include "tests/shell/preview_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -33,27 +34,6 @@ public:
 
 HMONITOR FakeMonitor(int n) {
     return reinterpret_cast<HMONITOR>(static_cast<UINT_PTR>(0x100 + n));
-}
-
-LRESULT CALLBACK HostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcA(w, m, wp, lp);
-}
-
-// A plain window of this test, standing in for the host's preview window.
-HWND MakeHost(int width, int height) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = HostProc;
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        windowClass.lpszClassName = "HalvaneTestHost";
-        RegisterClassA(&windowClass);
-        registered = true;
-    }
-    DWORD style = WS_POPUP | WS_VISIBLE;
-    return CreateWindowExA(0, "HalvaneTestHost", "host", style, 10, 10, width, height, nullptr,
-                           nullptr, nullptr, nullptr);
 }
 
 // Reads what is queued, up to and including a quit request.
@@ -188,7 +168,7 @@ TEST_F(SaverWindows, NarrowPreviewHostKeepsTheCursor) {
         bool screenSizedBuffer;
     } cases[] = {{152, 0, false}, {299, 0, false}, {300, -1, false}, {301, -1, true}};
     for (const Case& c : cases) {
-        HWND host = MakeHost(c.width, 112);
+        HWND host = MakePreviewHost(c.width, 112);
         ASSERT_NE(host, nullptr);
         saver->mode = RunMode::Preview;
         saver->parentWindow = host;
@@ -287,7 +267,7 @@ TEST_F(SaverWindows, SuspendEndsTheSaver) {
 }
 
 TEST_F(SaverWindows, CloseDestroysAPreviewButNotTheSaver) {
-    HWND host = MakeHost(200, 150);
+    HWND host = MakePreviewHost(200, 150);
     saver->mode = RunMode::Preview;
     saver->parentWindow = host;
     ASSERT_TRUE(saver->CreateSaverWindows());
@@ -353,7 +333,7 @@ TEST_F(SaverWindows, DeviceFailureEndsTheLoopBeforeItRuns) {
 }
 
 TEST_F(SaverWindows, PreviewLoopWaitsAndEndsWithItsWindow) {
-    HWND host = MakeHost(200, 150);
+    HWND host = MakePreviewHost(200, 150);
     saver->mode = RunMode::Preview;
     saver->parentWindow = host;
     ASSERT_TRUE(saver->CreateSaverWindows());
@@ -371,33 +351,13 @@ TEST_F(SaverWindows, PreviewLoopWaitsAndEndsWithItsWindow) {
 
 namespace {
 
-// The preview picture as the program carries it, top-down, blue-green-red.
-std::vector<BYTE> PreviewPixels() {
-    HBITMAP bitmap = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(247));
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 152;
-    info.bmiHeader.biHeight = -112;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    std::vector<BYTE> pixels(152 * 3 * 112);
-    HDC dc = GetDC(nullptr);
-    int rows = bitmap ? GetDIBits(dc, bitmap, 0, 112, pixels.data(), &info, DIB_RGB_COLORS) : 0;
-    ReleaseDC(nullptr, dc);
-    if (bitmap)
-        DeleteObject(bitmap);
-    if (rows != 112)
-        pixels.clear();
-    return pixels;
-}
-
 TEST_F(SaverWindows, EveryRepaintStretchesThePictureOverTheWindow) {
-    std::vector<BYTE> picture = PreviewPixels();
+    std::vector<BYTE> picture = ProgramBitmapPixels(247);
     ASSERT_FALSE(picture.empty()) << "bitmap 247 is not in the program";
     // Whole multiples of the picture, so that every way of stretching agrees
     // on the centre of each enlarged pixel.
     for (int scale : {1, 2, 3}) {
-        HWND host = MakeHost(152 * scale, 112 * scale);
+        HWND host = MakePreviewHost(152 * scale, 112 * scale);
         saver->mode = RunMode::Preview;
         saver->parentWindow = host;
         ASSERT_TRUE(saver->CreateSaverWindows());
@@ -412,19 +372,8 @@ TEST_F(SaverWindows, EveryRepaintStretchesThePictureOverTheWindow) {
                 Sleep(5);
             }
             ASSERT_GT(saver->paints, paintsBefore);
-            HDC dc = GetDC(saver->mainWindow);
-            int mismatches = 0;
-            for (int y = 0; y < 112; y += 7) {
-                for (int x = 0; x < 152; x += 5) {
-                    const BYTE* p = &picture[(y * 152 + x) * 3];
-                    COLORREF want = RGB(p[2], p[1], p[0]);
-                    COLORREF got = GetPixel(dc, x * scale + scale / 2, y * scale + scale / 2);
-                    if (got != want)
-                        ++mismatches;
-                }
-            }
-            ReleaseDC(saver->mainWindow, dc);
-            EXPECT_EQ(mismatches, 0) << "scale " << scale << " repaint " << repaint;
+            EXPECT_EQ(PictureMismatches(saver->mainWindow, picture, scale), 0)
+                << "scale " << scale << " repaint " << repaint;
         }
         DestroyWindow(host);
         DrainUntilQuit();

@@ -19,79 +19,11 @@ set -u
 case_name=$1 main=$2 stub=$3 runner=${4:-}
 host_geometry=${HOST_GEOMETRY:-}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pids=()
-
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-    [ -n "${own_session:-}" ] && halvane_stop_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL [$case_name]: $*" >&2
-    for f in "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
-    [ -e "$work/shot.png" ] && cp "$work/shot.png" "/tmp/halvane-dialog-$case_name-failed.png"
-    exit 1
-}
-
-source "$here/../../tools/xvfb-session.sh"
-if [ -z "${DISPLAY:-}" ]; then
-    own_session=1
-    halvane_start_xvfb
-fi
-if [ -n "$runner" ] && [ -z "${WINEPREFIX:-}" ]; then
-    own_session=1
-    halvane_start_wine
-fi
-export HALVANE_REGISTRY_FILE=$work/registry
-slow=1
-[ -n "$runner" ] && slow=4
-
-run() { if [ -n "$runner" ]; then "$runner" "$@"; else "$@"; fi; }
-
-# start NAME PROGRAM ARGS...: in the background; its pid in $started.
-start() {
-    local name=$1
-    shift
-    # Started directly, not through run(), so that $! is the program itself.
-    if [ -n "$runner" ]; then
-        "$runner" "$@" >"$work/$name.out" 2>&1 &
-    else
-        "$@" >"$work/$name.out" 2>&1 &
-    fi
-    started=$!
-    pids+=("$started")
-}
-
-# finishes PID SECONDS: true when the process ended in time with status 0.
-finishes() {
-    local pid=$1 limit=$(($2 * 10)) i status
-    for ((i = 0; i < limit; i++)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            status=$?
-            [ "$status" -eq 0 ] || fail "pid $pid ended with status $status"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-alive_after() { sleep "$2"; kill -0 "$1" 2>/dev/null; }
-
-window_named() {
-    local i limit=$(($2 * 10)) id
-    for ((i = 0; i < limit; i++)); do
-        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
+failed_shot=/tmp/halvane-dialog-$case_name-failed.png
+# The e2e cases' host helper and preview check serve the screensaver file's.
+host=${E2E_HOST:-} preview_bmp=${PREVIEW_246:-}
+# shellcheck source=tests/e2e/e2e_helpers.sh
+source "$here/../e2e/e2e_helpers.sh"
 
 setting() { run "$DIALOG_SETTINGS" set "$1" "$2" >/dev/null 2>&1 || fail "cannot write $1"; }
 stored() { run "$DIALOG_SETTINGS" get "$1" 2>/dev/null | tr -d '\r'; }
@@ -104,7 +36,6 @@ expect_settings() {
         fail "stored ExitOnMouse UseFSAA are '$exit_now $fsaa_now', expected '$1 $2'"
 }
 
-screenshot() { xwd -root -silent | convert xwd:- "$work/shot.png"; }
 keep_shot() { cp "$work/shot.png" "/tmp/halvane-dialog-$1.png"; }
 
 # The control rectangles in client pixels, from this platform's geometry
@@ -119,7 +50,7 @@ read_geometry() {
 # open_dialog PROGRAM: starts it with /c and waits for the dialog; sets
 # $dialog_pid, $dialog and the client origin on the screen ($origin_x, $origin_y).
 open_dialog() {
-    start dialog "$1" /c
+    start_program dialog "$1" /c
     dialog_pid=$started
     dialog=$(window_named "Halvane v1.0" $((10 * slow))) || fail "no dialog titled Halvane v1.0"
     sleep $((1 * slow))
@@ -161,13 +92,6 @@ box_ticked() {
 }
 
 keys() { xdotool key --delay 150 "$@"; sleep 0.3; }
-
-fake_opener() {
-    mkdir -p "$work/bin"
-    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> %s/opened\n' "$work" >"$work/bin/xdg-open"
-    chmod +x "$work/bin/xdg-open"
-    export PATH=$work/bin:$PATH
-}
 
 geometry_matches_units() {
     # Every control where the template's units put it with the measured base
@@ -322,12 +246,12 @@ close_box)
 second_config)
     read_geometry
     open_dialog "$main"
-    start other "$E2E_HOST" titled "Other window" $((8000 * slow))
+    start_program other "$E2E_HOST" titled "Other window" $((8000 * slow))
     window_named "Other window" $((10 * slow)) >/dev/null || fail "no other window"
     sleep 1
     xdotool windowfocus "$(window_named "Other window" 1)" 2>/dev/null
     for program in "$main" "$stub"; do
-        start second "$program" /c
+        start_program second "$program" /c
         finishes "$started" $((5 * slow)) || fail "$program /c beside the open dialog did not end"
         if [ -z "$runner" ]; then
             [ "$(xdotool getwindowfocus)" = "$dialog" ] || fail "the open dialog did not get the focus back"

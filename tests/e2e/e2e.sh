@@ -12,112 +12,19 @@
 set -u
 case_name=$1 program=$2 host=$3 runner=${4:-} preview_bmp=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pids=()
-
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-    [ -n "${own_session:-}" ] && halvane_stop_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL [$case_name]: $*" >&2
-    for f in "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
-    exit 1
-}
-
-source "$here/../../tools/xvfb-session.sh"
-if [ -z "${DISPLAY:-}" ]; then
-    own_session=1
-    halvane_start_xvfb
-fi
-if [ -n "$runner" ] && [ -z "${WINEPREFIX:-}" ]; then
-    own_session=1
-    halvane_start_wine
-fi
-export HALVANE_REGISTRY_FILE=$work/registry
+# shellcheck source=tests/e2e/e2e_helpers.sh
+source "$here/e2e_helpers.sh"
 export HALVANE_PROBE_FRAMES=$work/frames
-slow=1
-[ -n "$runner" ] && slow=4 # a Wine process takes seconds to start
 
-run() { if [ -n "$runner" ]; then "$runner" "$@"; else "$@"; fi; }
-
-# start NAME ARGS...: the program in the background; its pid in $started.
+# start NAME ARGS...: the program under test in the background; its pid in
+# $started.
 start() {
     local name=$1
     shift
-    run "$program" "$@" >"$work/$name.out" 2>&1 &
-    started=$!
-    pids+=("$started")
-}
-
-# finishes PID SECONDS: true when the process ended in time with status 0.
-finishes() {
-    local pid=$1 limit=$(($2 * 10)) i status
-    for ((i = 0; i < limit; i++)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            status=$?
-            [ "$status" -eq 0 ] || fail "pid $pid ended with status $status"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-alive_after() { sleep "$2"; kill -0 "$1" 2>/dev/null; }
-
-# window_named TITLE SECONDS: the id of a window with exactly this title.
-window_named() {
-    local i limit=$(($2 * 10)) id
-    for ((i = 0; i < limit; i++)); do
-        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
+    start_program "$name" "$program" "$@"
 }
 
 setting() { run "$host" set "$1" "$2" >/dev/null 2>&1 || fail "cannot write setting $1"; }
-
-# host_window W H MS: starts a host window; its handle in $host_handle.
-host_window() {
-    run "$host" host "$1" "$2" "$3" >"$work/host.out" 2>&1 &
-    host_pid=$!
-    pids+=("$host_pid")
-    local i
-    for ((i = 0; i < 100 * slow; i++)); do
-        host_handle=$(head -n 1 "$work/host.out" 2>/dev/null | tr -d '\r')
-        [[ "$host_handle" =~ ^[0-9]+$ ]] && return 0
-        sleep 0.1
-    done
-    fail "the host window did not appear"
-}
-
-screenshot() { xwd -root -silent | convert xwd:- "$work/shot.png"; }
-
-# picture_matches X Y W H: the screen area, scaled to the picture's size,
-# looks like the preview picture (root-mean-square difference below 8%).
-picture_matches() {
-    local difference
-    if [ -n "$runner" ]; then
-        # Wine shows no window of one process inside another's on the X
-        # display; the picture itself is checked in-process (shell_windows_test).
-        return 0
-    fi
-    convert "$work/shot.png" -crop "$3x$4+$1+$2" +repage -resize '152x112!' "$work/area.png"
-    difference=$(compare -metric RMSE "$work/area.png" "$preview_bmp" null: 2>&1 |
-        sed -n 's/.*(\(.*\)).*/\1/p')
-    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.08) }' || {
-        cp "$work/shot.png" "/tmp/halvane-e2e-$case_name.png"
-        fail "area $3x$4+$1+$2 differs from the preview picture by '$difference' (screenshot kept in /tmp/halvane-e2e-$case_name.png)"
-    }
-    echo "area $3x$4+$1+$2 matches the preview picture (RMSE $difference)"
-}
 
 area_is_black() {
     local mean
@@ -312,10 +219,8 @@ hack_window)
     ;;
 directx_prompt)
     # No Direct3D library: the prompt; No ends the run, Yes opens the page first.
-    mkdir "$work/bin"
-    printf '#!/bin/sh\nprintf "%%s\\n" "$@" > %s/opened\n' "$work" >"$work/bin/xdg-open"
-    chmod +x "$work/bin/xdg-open"
-    export PATH=$work/bin:$PATH HALVANE_PROBE_NO_D3D=1
+    fake_opener
+    export HALVANE_PROBE_NO_D3D=1
     for answer in n Return; do
         start prompt /s
         box=$(window_named "Halvane Error" $((10 * slow))) || fail "no DirectX prompt"

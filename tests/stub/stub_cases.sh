@@ -34,7 +34,7 @@ stub_launch)
     stay=$((3000 * slow))
     install_fake_main $stay
     begin=$(date +%s%N)
-    start stub "$stub" /s
+    start_program stub "$stub" /s
     stub_pid=$started
     sleep $((1 * slow))
     kill -0 "$stub_pid" 2>/dev/null || fail "the screensaver file did not wait for the main program"
@@ -54,7 +54,7 @@ stub_launch_missing)
     install_fake_main 0
     remove_fake_main
     [ -z "$runner" ] && rm -f "$HALVANE_SYSTEM_DIRECTORY/halvane"
-    start stub "$stub" /s
+    start_program stub "$stub" /s
     finishes "$started" $((5 * slow)) || fail "without a main program the screensaver file did not end"
     [ -s "$work/main.log" ] && fail "something was started: $(main_log)"
     window_named "Halvane.*" 1 >/dev/null && fail "a window or message box appeared"
@@ -63,11 +63,11 @@ stub_launch_missing)
 stub_saver_showing)
     install_fake_main 500
     setting ExitOnMouse 0
-    start probe "$SAVER_PROBE" /s
+    start_program probe "$SAVER_PROBE" /s
     probe_pid=$started
     window_named Halvane $((10 * slow)) >/dev/null || fail "no saver window"
     sleep 1
-    start stub "$stub" /s
+    start_program stub "$stub" /s
     finishes "$started" $((5 * slow)) || fail "the screensaver file did not hand over to the saver window"
     remove_fake_main
     [ -s "$work/main.log" ] && fail "a second main program was started: $(main_log)"
@@ -77,36 +77,26 @@ stub_saver_showing)
     ;;
 stub_preview)
     [ -n "$runner" ] && { echo "Wine shows no child window of another process: checked on Linux"; exit 0; }
-    "$E2E_HOST" host 400 300 6000 >"$work/host.out" 2>&1 &
-    pids+=($!)
-    for ((i = 0; i < 100; i++)); do
-        handle=$(head -n 1 "$work/host.out" 2>/dev/null)
-        [[ "$handle" =~ ^[0-9]+$ ]] && break
-        sleep 0.1
-    done
-    start preview "$stub" /p "$handle"
+    host_window 400 300 6000
+    start_program preview "$stub" /p "$host_handle"
     window_named "Halvane Preview" 10 >/dev/null || fail "no preview window"
     sleep 1
     screenshot
     keep_shot stub-preview
-    convert "$work/shot.png" -crop 400x300+100+100 +repage -resize '152x112!' "$work/area.png"
-    difference=$(compare -metric RMSE "$work/area.png" "$PREVIEW_246" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
-    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.08) }' ||
-        fail "the preview differs from bitmap 246 by '$difference'"
-    echo "preview matches bitmap 246 (RMSE $difference)"
+    picture_matches 100 100 400 300 # against bitmap 246, the screensaver file's picture
     finishes "$started" 15 || fail "the preview outlived its host window"
     ;;
 stub_test_title)
     # "/t" of the screensaver file hands over to "Halvane v1.0 configuration"
     # only; the settings dialog's title is the main program's mark.
     for title in "Halvane v1.0 configuration" "Halvane v1.0"; do
-        start standin "$E2E_HOST" titled "$title" $((6000 * slow))
+        start_program standin "$E2E_HOST" titled "$title" $((6000 * slow))
         standin_pid=$started
         for ((i = 0; i < 100 * slow; i++)); do
             grep -q '^[0-9]' "$work/standin.out" 2>/dev/null && break
             sleep 0.1
         done
-        start stub "$stub" /t
+        start_program stub "$stub" /t
         finishes "$started" $((5 * slow)) || fail "/t did not end beside \"$title\""
         sleep 0.5
         if [ -z "$runner" ]; then
@@ -143,7 +133,7 @@ stub_directx_prompt)
     [ -n "$runner" ] && { echo "Wine always has its Direct3D 9: checked on Linux"; exit 0; }
     mkdir "$work/alone"
     cp "$stub" "$work/alone/halvane-scr"
-    start prompt "$work/alone/halvane-scr" /c
+    start_program prompt "$work/alone/halvane-scr" /c
     box=$(window_named "Halvane Error" 10) ||
         fail "no DirectX prompt; windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
     xdotool key n

@@ -11,8 +11,9 @@
 # NO_MULTISAMPLE_D3D9 (on Linux: a Direct3D layer without multisampling),
 # E2E_HOST (host and stand-in windows), SAVER_PROBE (a main program with a
 # device that draws nothing), FAKE_MAIN (a stand-in main program that notes
-# its starts), PICTURE_110 (the dialog's picture), PREVIEW_246 (the screensaver file's preview picture), on Linux
-# CLOSE_REQUEST (the close box's message), and for the Windows build
+# its starts), PICTURE_110 (the dialog's picture), PREVIEW_246 (the screensaver
+# file's preview picture), CLOSE_REQUEST (sends the close box's message; the
+# Linux build's program serves both builds), and for the Windows build
 # HOST_GEOMETRY (the Linux build's geometry program, compared with Wine's).
 # Without DISPLAY the script starts its own virtual display (and Wine prefix).
 set -u
@@ -233,13 +234,9 @@ close_box)
     setting UseFSAA 0
     open_dialog "$main"
     click_control 1036
-    if [ -n "$runner" ]; then
-        # Wine's own frame: the close box at the caption's right end.
-        read -r w < <(xwininfo -id "$dialog" | awk '/Width:/ {print $2}')
-        xdotool mousemove $((origin_x + client_w - 8)) $((origin_y - 10)) click 1
-    else
-        "$CLOSE_REQUEST" "$dialog"
-    fi
+    # What the close box sends: the window manager's close request. Under Wine
+    # without a window manager the dialog has no frame of its own to click.
+    "$CLOSE_REQUEST" "$dialog" || fail "cannot send the close request"
     finishes "$dialog_pid" $((5 * slow)) || fail "the close box did not close the dialog"
     expect_settings 0 0
     ;;

@@ -205,9 +205,10 @@ EOF
     finishes "$saver_pid" 5 || fail "the suspend notice did not end the saver"
     ;;
 hack_window)
-    # Under the X screensaver daemon: drawn into the window it hands over.
+    # Under the X screensaver daemon: drawn into the window it hands over,
+    # also when the daemon's command line asks for the root window as well.
     host_window 320 240 10000
-    XSCREENSAVER_WINDOW=$host_handle "$program" >"$work/hack.out" 2>&1 &
+    XSCREENSAVER_WINDOW=$host_handle "$program" -root >"$work/hack.out" 2>&1 &
     hack_pid=$!
     pids+=("$hack_pid")
     id=$(window_named Halvane 10) || fail "no saver window"

@@ -7,12 +7,12 @@
 #pragma once
 
 #include "win32/base.h"
-#include "win32/process.h"
-#include "win32/registry.h"
+#include "win32/dialog.h"
 #include "win32/display.h"
-#include "win32/resource.h"
-#include "win32/window.h"
 #include "win32/gdi.h"
 #include "win32/message_box.h"
-#include "win32/dialog.h"
+#include "win32/process.h"
+#include "win32/registry.h"
+#include "win32/resource.h"
 #include "win32/shell.h"
+#include "win32/window.h"

@@ -147,7 +147,7 @@ std::string RegistryFilePath() {
     const char* chosen = getenv("HALVANE_REGISTRY_FILE");
     if (chosen && chosen[0])
         return chosen;
-    // The base directory specification ignores relative paths.
+    // The XDG base directory rules ignore relative paths.
     const char* config = getenv("XDG_CONFIG_HOME");
     if (config && config[0] == '/')
         return std::string(config) + "/halvane/registry";

@@ -132,11 +132,18 @@ wine "$scr" /c >"$work/dialog.out" 2>&1 &
 dialog=$!
 pids+=("$dialog")
 waits 40 has_window "Halvane v1.0" || fail "no settings dialog"
-sleep 2
+sleep 4
 xwd -root -silent | convert xwd:- /tmp/halvane-nsis-dialog.png
-xdotool windowactivate --sync "$(window_named "Halvane v1.0")" 2>/dev/null || true
-xdotool key Escape
-waits 20 gone "$dialog" || fail "Escape did not close the settings dialog"
+# With no window manager nothing hands the new dialog the keyboard focus on a
+# loaded machine in time: give it the focus directly before each key, and
+# press again only if the dialog is still there after a while.
+closed=
+for _ in 1 2 3; do
+    xdotool windowfocus --sync "$(window_named "Halvane v1.0")" 2>/dev/null || true
+    xdotool key Escape
+    waits 15 gone "$dialog" && { closed=1; break; }
+done
+[ -n "$closed" ] || fail "Escape did not close the settings dialog"
 echo "/c: the dialog showed and Escape closed it"
 
 # --- "/p": the preview lives as long as its host window.

@@ -156,10 +156,13 @@ bool Adapter::Probe() {
         auto queryRenderer =
             reinterpret_cast<PFNGLXQUERYCURRENTRENDERERINTEGERMESAPROC>(glXGetProcAddress(
                 reinterpret_cast<const GLubyte*>("glXQueryCurrentRendererIntegerMESA")));
-        unsigned int megabytes = 0;
-        if (queryRenderer)
+        unsigned int megabytes = 0, accelerated = 1;
+        if (queryRenderer) {
             queryRenderer(GLX_RENDERER_VIDEO_MEMORY_MESA, &megabytes);
+            queryRenderer(GLX_RENDERER_ACCELERATED_MESA, &accelerated);
+        }
         gl.videoMemoryBytes = uint64_t(megabytes ? megabytes : 256) << 20;
+        gl.software = !accelerated;
     } else {
         Fail(0, "Direct3DCreate9", "cannot create an OpenGL context to read the limits");
     }

@@ -13,6 +13,7 @@ struct GlLimits {
     int glMajor = 0, glMinor = 0;
     bool shadersUsable = false; // GLSL 3.30 programs, framebuffer objects, sampler objects
     bool s3tc = false;          // compressed DXT upload
+    bool software = false;      // the GL rasterises on the CPU (no accelerated renderer)
     int maxTextureSize = 0;
     float maxAnisotropy = 1.0f;
     int maxTextureUnits = 0;

@@ -616,6 +616,12 @@ HRESULT Device::Draw(const char* call, D3DPRIMITIVETYPE type, UINT count, const 
             mode, vertices, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
             reinterpret_cast<const void*>(uintptr_t(size_t(startIndex) * indexSize)), baseVertex);
     }
+    // A CPU rasteriser starts on queued work only when it is flushed: hand it
+    // each large draw at once, so its threads fill that draw's pixels while
+    // this thread transforms the next one's vertices.
+    const UINT kLargeDraw = 1024;
+    if (limits().software && count >= kLargeDraw)
+        glFlush();
     return D3D_OK;
 }
 

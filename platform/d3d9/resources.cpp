@@ -267,7 +267,9 @@ void Texture::Upload(UINT level, const uint8_t* data) {
     if (!info.compressed) {
         glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(info.internalFormat), GLsizei(l.width),
                      GLsizei(l.height), 0, info.uploadFormat, info.uploadType, data);
-    } else if (device->limits().s3tc) {
+    } else if (device->limits().s3tc && !device->limits().software) {
+        // A CPU rasteriser decodes a DXT block again for every texel it fetches;
+        // those levels are decoded once below instead, for four times the memory.
         glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), info.internalFormat, GLsizei(l.width),
                                GLsizei(l.height), 0,
                                GLsizei(RowPitch(info, l.width) * RowCount(info, l.height)), data);

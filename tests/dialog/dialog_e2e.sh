@@ -55,6 +55,10 @@ open_dialog() {
     dialog_pid=$started
     dialog=$(window_named "Halvane v1.0" $((10 * slow))) || fail "no dialog titled Halvane v1.0"
     sleep $((1 * slow))
+    # Under Wine with no window manager, nothing may have given the new dialog
+    # the keyboard focus yet on a loaded machine. The Linux build's dialog takes
+    # it by itself, and that is part of what these cases check.
+    if [ -n "$runner" ]; then xdotool windowfocus --sync "$dialog" 2>/dev/null; fi
     local geometry x y w h border
     geometry=$(xwininfo -id "$dialog")
     x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")

@@ -11,3 +11,31 @@ function(halvane_add_gtest)
         set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
     endif()
 endfunction()
+
+# halvane_add_picture_test(NAME name CHECKER target SEED n CAPTURES list TIMEOUT seconds)
+# Runs the program at the seed in an 800 x 600 window, writes the listed
+# loading steps and frames (preview aid syntax, e.g. "L6,1,8,200") into
+# <binary dir>/pictures and runs CHECKER, a picture check built with
+# halvane_add_gtest, on them. The Windows build runs under Wine and compares
+# its pictures with the Linux build's of the same test (HALVANE_HOST_BUILD_DIR).
+function(halvane_add_picture_test)
+    cmake_parse_arguments(T "" "NAME;CHECKER;SEED;CAPTURES;TIMEOUT" "" ${ARGN})
+    set_tests_properties(${T_CHECKER} PROPERTIES DISABLED TRUE) # run by ${T_NAME}
+    if(NOT TARGET Halvane)
+        return()
+    endif()
+    file(RELATIVE_PATH folder ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    set(emulator "")
+    set(compare "")
+    if(WIN32)
+        set(emulator wine)
+        set(compare "${HALVANE_HOST_BUILD_DIR}/${folder}/pictures")
+    endif()
+    add_test(NAME ${T_NAME}
+        COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/run_saver_pictures.sh ${T_SEED} ${T_CAPTURES}
+                ${T_TIMEOUT} $<TARGET_FILE:Halvane> $<TARGET_FILE:${T_CHECKER}>
+                ${CMAKE_CURRENT_BINARY_DIR}/pictures "${emulator}" "${compare}")
+    # Alone: another saver window on the display, or keys sent to one, would end this run.
+    math(EXPR limit "${T_TIMEOUT} + 120")
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${limit} LABELS pictures RUN_SERIAL TRUE)
+endfunction()

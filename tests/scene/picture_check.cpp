@@ -1,5 +1,5 @@
 // Checks the pictures a real run of the saver wrote through the preview aid
-// (run_pictures.sh makes them): the loading screen's bar at steps 6, 3 and 0,
+// (tests/support/run_saver_pictures.sh makes them): the loading screen's bar at steps 6, 3 and 0,
 // the black first frame, the fade of frame 8, and Mars in front of the stars
 // at frame 200. With a second folder of pictures from the other platform, the
 // two runs are compared with each other.
@@ -12,34 +12,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/png_reader.h"
+#include "tests/support/picture_folder_test.h"
 
 namespace {
 
-std::string Folder(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value ? value : "";
-}
-
-class PictureCheck : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder = Folder("HALVANE_PICTURES");
-        if (folder.empty())
-            GTEST_SKIP() << "HALVANE_PICTURES is not set";
-    }
-    RgbPicture Load(const std::string& name, const std::string& from = "") {
-        RgbPicture picture;
-        std::string path = (from.empty() ? folder : from) + "/" + name + ".png";
-        EXPECT_TRUE(ReadStoredPng(path, &picture)) << path;
-        return picture;
-    }
-    std::string folder;
-};
-
-int Brightest(const uint8_t* p) {
-    return std::max({p[0], p[1], p[2]});
-}
+using PictureCheck = PictureFolderTest;
 
 // Pixel of a view-space point on the plane z = 0.5 of the main projection
 // (vertical field of view pi/4): one unit there is 2.41421 x 2 screen heights.
@@ -127,29 +104,8 @@ TEST_F(PictureCheck, MarsInFrontOfTheStars) {
 }
 
 TEST_F(PictureCheck, SamePicturesAsTheOtherPlatform) {
-    std::string other = Folder("HALVANE_COMPARE_PICTURES");
-    if (other.empty())
-        GTEST_SKIP() << "no pictures of the other platform";
-    for (const char* name :
-         {"loading-6", "loading-3", "loading-0", "frame-1", "frame-8", "frame-200"}) {
-        RgbPicture a = Load(name), b = Load(name, other);
-        if (a.rgb.empty() || b.rgb.empty())
-            continue;
-        ASSERT_EQ(a.width, b.width) << name;
-        ASSERT_EQ(a.height, b.height) << name;
-        double total = 0;
-        long far = 0;
-        for (size_t i = 0; i < a.rgb.size(); ++i) {
-            int d = std::abs(int(a.rgb[i]) - int(b.rgb[i]));
-            total += d;
-            far += d > 48;
-        }
-        double mean = total / a.rgb.size();
-        EXPECT_LT(mean, 4.0) << name;
-        EXPECT_LT(double(far) / a.rgb.size(), 0.01) << name;
-        std::printf("%s: mean difference %.3f, %.4f%% of channels off by more than 48\n", name,
-                    mean, 100.0 * far / a.rgb.size());
-    }
+    ExpectSameAsOtherPlatform(
+        {"loading-6", "loading-3", "loading-0", "frame-1", "frame-8", "frame-200"});
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Checks the sun in pictures of a real run (run_sun_pictures.sh makes them):
+// Checks the sun in pictures of a real run (tests/support/run_saver_pictures.sh makes them):
 // at seed 49 the sun drifts from the view's upper right behind the planet's
 // limb near the centre. Where its image lies in each frame comes from the
 // flight (halvane-trace --seed 49) projected with the main projection at
@@ -13,14 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/png_reader.h"
+#include "tests/support/picture_folder_test.h"
 
 namespace {
-
-std::string Folder(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value ? value : "";
-}
 
 struct SunImage {
     const char* frame;
@@ -35,28 +30,7 @@ const SunImage kAtTheLimb = {"frame-326", 428, 258, 1.02f};
 const SunImage kCorona = {"frame-344", 401, 274, 0.89f};
 const SunImage kDeepBehind = {"frame-400", 348, 307, 0.61f};
 
-class SunPictureCheck : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder = Folder("HALVANE_PICTURES");
-        if (folder.empty())
-            GTEST_SKIP() << "HALVANE_PICTURES is not set";
-    }
-    RgbPicture Load(const std::string& name, const std::string& from = "") {
-        RgbPicture picture;
-        std::string path = (from.empty() ? folder : from) + "/" + name + ".png";
-        EXPECT_TRUE(ReadStoredPng(path, &picture)) << path;
-        return picture;
-    }
-    std::string folder;
-};
-
-int Darkest(const uint8_t* p) {
-    return std::min({p[0], p[1], p[2]});
-}
-int Brightest(const uint8_t* p) {
-    return std::max({p[0], p[1], p[2]});
-}
+using SunPictureCheck = PictureFolderTest;
 
 // Pixels within `radius` (a square) of the sun's image whose every channel
 // is above `level` (white at 240, a pale glow at 150).
@@ -110,28 +84,7 @@ TEST_F(SunPictureCheck, DeepBehindThePlanetNothingShows) {
 }
 
 TEST_F(SunPictureCheck, SamePicturesAsTheOtherPlatform) {
-    std::string other = Folder("HALVANE_COMPARE_PICTURES");
-    if (other.empty())
-        GTEST_SKIP() << "no pictures of the other platform";
-    for (const SunImage* sun : {&kInView, &kAtTheLimb, &kCorona, &kDeepBehind}) {
-        RgbPicture a = Load(sun->frame), b = Load(sun->frame, other);
-        if (a.rgb.empty() || b.rgb.empty())
-            continue;
-        ASSERT_EQ(a.width, b.width) << sun->frame;
-        ASSERT_EQ(a.height, b.height) << sun->frame;
-        double total = 0;
-        long off = 0;
-        for (size_t i = 0; i < a.rgb.size(); ++i) {
-            int d = std::abs(int(a.rgb[i]) - int(b.rgb[i]));
-            total += d;
-            off += d > 48;
-        }
-        double mean = total / a.rgb.size();
-        std::printf("%s: mean difference %.3f, %.4f%% of channels off by more than 48\n",
-                    sun->frame, mean, 100.0 * off / a.rgb.size());
-        EXPECT_LT(mean, 4.0) << sun->frame;
-        EXPECT_LT(double(off) / a.rgb.size(), 0.01) << sun->frame;
-    }
+    ExpectSameAsOtherPlatform({kInView.frame, kAtTheLimb.frame, kCorona.frame, kDeepBehind.frame});
 }
 
 } // namespace

@@ -32,7 +32,13 @@ area_is_black() {
     awk -v m="$mean" 'BEGIN { exit !(m < 0.01) }'
 }
 
-frames() { tr -dc '0-9' <"$work/frames" 2>/dev/null || echo 0; }
+# Frames the probe has drawn so far. It rewrites the file every frame, so a
+# read can find it empty: that counts as none yet.
+frames() {
+    local n
+    n=$(tr -dc '0-9' <"$work/frames" 2>/dev/null)
+    echo "${n:-0}"
+}
 
 # Waits for the preview window. Wine makes no X window of its own for a child
 # window, so there the picture is given the time a start takes.
@@ -97,6 +103,10 @@ password)
     ;;
 saver_key)
     start_saver
+    for ((i = 0; i < 50 * slow; i++)); do
+        [ "$(frames)" -gt 0 ] && break
+        sleep 0.1
+    done
     [ "$(frames)" -gt 0 ] || fail "no frame was started"
     xdotool key x
     finishes "$saver_pid" $((5 * slow)) || fail "a key did not end the saver"

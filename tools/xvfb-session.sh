@@ -5,7 +5,9 @@ halvane_start_xvfb() {
     for n in $(seq $((90 + $$ % 400)) 999); do
         if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then break; fi
     done
-    Xvfb :$n -screen 0 1920x1080x24 +extension GLX +extension RANDR -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: by default the server resets when its last client leaves, and a
+    # client that connects in that moment (the next test's program) is dropped.
+    Xvfb :$n -screen 0 1920x1080x24 +extension GLX +extension RANDR -nolisten tcp -noreset >/dev/null 2>&1 &
     HALVANE_XVFB_PID=$!
     export DISPLAY=:$n
     for _ in $(seq 1 100); do

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -100,8 +103,15 @@ protected:
     void TearDown() override {
         direct3DCreate9 = nullptr;
         theFake = nullptr;
-        if (!directory.empty())
-            std::filesystem::remove_all(directory);
+        // Home Page starts the opener without waiting for it, so it may still be
+        // writing into the directory while it is removed: try again a moment later.
+        std::error_code error;
+        for (int attempt = 0; !directory.empty() && attempt < 50; ++attempt) {
+            std::filesystem::remove_all(directory, error);
+            if (!error)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
     // Runs the dialog once with the stored settings given, as the program does.

@@ -6,22 +6,12 @@
 
 #include <d3d9.h>
 
+#include "platform/d3d9/com_object.h"
+
 namespace {
 
-class NoMultisampleDirect3D : public IDirect3D9 {
+class NoMultisampleDirect3D : public d3d9gl::ComObject<IDirect3D9> {
 public:
-    HRESULT QueryInterface(REFIID, void** object) override {
-        if (object)
-            *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     UINT GetAdapterCount() override { return 1; }
     HRESULT GetAdapterDisplayMode(UINT, D3DDISPLAYMODE*) override { return D3DERR_NOTAVAILABLE; }
     HRESULT CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, BOOL) override {
@@ -44,8 +34,7 @@ public:
     }
 
 private:
-    virtual ~NoMultisampleDirect3D() = default;
-    ULONG references = 1;
+    ~NoMultisampleDirect3D() override = default;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // Back-buffer read-back and frame counting for the test and preview aid.
 #include "device/frame_capture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,9 +16,15 @@ namespace {
 const DWORD startTick = GetTickCount();
 DWORD firstFrameTick = 0;
 long long firstFrameUnixMs = 0; // wall clock, for timing from outside the process
-// Time spent drawing scene frames (start of RenderFrame to after Present).
+// Time spent drawing scene frames (start of RenderFrame to after Present),
+// each frame's kept for the report's longest and 99th-percentile figures, and
+// the longest time from one frame's start to the next (a stall outside the
+// drawing shows there).
 std::chrono::steady_clock::time_point frameStart;
+std::chrono::steady_clock::time_point previousFrameStart;
 double drawingSeconds = 0.0;
+double longestPeriodSeconds = 0.0;
+std::vector<float> drawMilliseconds;
 unsigned scenesPresented = 0;
 
 // Reads the back buffer into RGB rows and writes it as a PNG file.
@@ -68,8 +75,16 @@ void WriteReport(const PreviewAid& aid) {
     std::fprintf(file, "first_frame_unix_ms %lld\n", firstFrameUnixMs);
     std::fprintf(file, "frames %u\n", scenesPresented);
     std::fprintf(file, "seconds_after_first %.3f\n", seconds);
-    if (scenesPresented > 0)
+    if (scenesPresented > 0) {
         std::fprintf(file, "mean_draw_ms %.2f\n", drawingSeconds * 1000.0 / scenesPresented);
+        std::vector<float> sorted = drawMilliseconds;
+        std::sort(sorted.begin(), sorted.end());
+        // The frame below which 99% of the frames fall (nearest rank).
+        size_t rank = (sorted.size() * 99 + 99) / 100;
+        std::fprintf(file, "p99_draw_ms %.2f\n", sorted[rank - 1]);
+        std::fprintf(file, "max_draw_ms %.2f\n", sorted.back());
+        std::fprintf(file, "max_period_ms %.2f\n", longestPeriodSeconds * 1000.0);
+    }
     if (seconds > 0)
         std::fprintf(file, "frames_per_second %.2f\n", (scenesPresented - 1) / seconds);
     std::fclose(file);
@@ -92,11 +107,20 @@ void CaptureSceneFrame() {
 
 void NoteSceneFrameStart() {
     frameStart = std::chrono::steady_clock::now();
+    if (scenesPresented > 0)
+        longestPeriodSeconds =
+            std::max(longestPeriodSeconds,
+                     std::chrono::duration<double>(frameStart - previousFrameStart).count());
+    previousFrameStart = frameStart;
 }
 
 void NoteSceneFramePresented(RSaver& saver) {
-    drawingSeconds +=
+    double drawn =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+    drawingSeconds += drawn;
+    const PreviewAid& aid = thePreviewAid();
+    if (!aid.reportPath.empty()) // kept only for a report: a normal run does not grow
+        drawMilliseconds.push_back(static_cast<float>(drawn * 1000.0));
     ++scenesPresented;
     if (scenesPresented == 1) {
         firstFrameTick = GetTickCount();
@@ -104,7 +128,6 @@ void NoteSceneFramePresented(RSaver& saver) {
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
     }
-    const PreviewAid& aid = thePreviewAid();
     if (aid.lastFrame != 0 && scenesPresented == aid.lastFrame) {
         WriteReport(aid);
         saver.EndSaver();

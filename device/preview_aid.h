@@ -11,7 +11,8 @@
 //                           names are loading-<n>.png and frame-<n>.png
 //   HALVANE_FRAMES=n        end the run after scene frame n (default with a
 //                           capture list: after its last frame)
-//   HALVANE_REPORT=path     at the end, write start-up time and frame counts
+//   HALVANE_REPORT=path     at the end, write start-up time, frame counts and
+//                           drawing times (mean, 99th percentile, longest)
 #pragma once
 
 #include <string>

@@ -18,6 +18,9 @@ packages=(
     nsis file dpkg-dev xscreensaver
     # Virtual display, input and screenshots for the tests
     xvfb xdotool x11-apps x11-utils imagemagick
+    # Wine's stand-in for the dialog font: without it Wine's dialog units differ
+    # (only a recommendation of libwine, which --no-install-recommends leaves out)
+    fonts-liberation
     # Speed measurements of the scene (tests/scene/measure_speed.sh)
     time
     # Suspend notices in the shell tests: a private system bus (libdbus-1-3 comes with it)

@@ -1,10 +1,18 @@
+# halvane_add_test_program(NAME name SOURCES a.cpp ... LIBS lib ...)
+# An executable with GoogleTest's main that is not a test of its own: another
+# test runs it (a picture checker, run on the pictures a run has written).
+function(halvane_add_test_program)
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+endfunction()
+
 # halvane_add_gtest(NAME name SOURCES a.cpp ... LIBS lib ...)
 # One test executable with GoogleTest's main. On the Windows cross build the
 # executable runs under Wine through CMAKE_CROSSCOMPILING_EMULATOR.
 function(halvane_add_gtest)
     cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
-    add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+    halvane_add_test_program(NAME ${T_NAME} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
     if(T_LABELS)
@@ -16,11 +24,10 @@ endfunction()
 # Runs the program at the seed in an 800 x 600 window, writes the listed
 # loading steps and frames (preview aid syntax, e.g. "L6,1,8,200") into
 # <binary dir>/pictures and runs CHECKER, a picture check built with
-# halvane_add_gtest, on them. The Windows build runs under Wine and compares
+# halvane_add_test_program, on them. The Windows build runs under Wine and compares
 # its pictures with the Linux build's of the same test (HALVANE_HOST_BUILD_DIR).
 function(halvane_add_picture_test)
     cmake_parse_arguments(T "" "NAME;CHECKER;SEED;CAPTURES;TIMEOUT" "" ${ARGN})
-    set_tests_properties(${T_CHECKER} PROPERTIES DISABLED TRUE) # run by ${T_NAME}
     if(NOT TARGET Halvane)
         return()
     endif()

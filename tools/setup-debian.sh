@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Installs everything Halvane needs to build both platforms and run its tests
-# on Debian 12. Run as root (or through sudo).
+# on Debian 12. As root it installs directly; as another user it runs itself
+# again through sudo.
 set -euo pipefail
-if [ "$(id -u)" -ne 0 ]; then exec sudo bash "$0" "$@"; fi
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        echo "setup-debian: installing packages needs root: run this as root, or install sudo" >&2
+        exit 1
+    fi
+    exec sudo bash "$0" "$@"
+fi
 
 packages=(
     # Native build and tests

@@ -10,9 +10,17 @@ trap halvane_stop_session EXIT
 halvane_start_xvfb
 halvane_start_wine
 
+# As many tests at once as the machine has cores for: a Wine test is a few
+# processes of its own, so half as many of those. Tests that need the display
+# to themselves are marked to run alone.
+cores=$(nproc)
+linux_jobs=$((cores < 8 ? cores : 8))
+windows_jobs=$((cores / 2))
+windows_jobs=$((windows_jobs < 1 ? 1 : windows_jobs > 4 ? 4 : windows_jobs))
+
 status=0
-echo "== Linux tests"
-ctest --preset linux || status=1
-echo "== Windows tests (Wine)"
-ctest --preset windows || status=1
+echo "== Linux tests ($linux_jobs at once)"
+ctest --preset linux -j "$linux_jobs" || status=1
+echo "== Windows tests (Wine, $windows_jobs at once)"
+ctest --preset windows -j "$windows_jobs" || status=1
 exit $status

@@ -1,5 +1,5 @@
-// FindWindowA over the whole display, so that one program finds the windows
-// of another: the class name is the WM_CLASS class, the title the
+// FindWindowA and GetWindow over the whole display, so that one program finds
+// the windows of another: the class name is the WM_CLASS class, the title the
 // _NET_WM_NAME (or WM_NAME) of the window.
 //
 // Top-level windows are the children of the root window and, where a window
@@ -107,4 +107,15 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
     }
     trap.Finish();
     return nullptr;
+}
+
+HWND GetWindow(HWND window, UINT relation) {
+    Display* display = XDisplay();
+    if (!display || relation != GW_CHILD || !window)
+        return nullptr;
+    XErrorTrap trap(display); // the window may belong to a program that has ended
+    std::vector<Window> children = Children(display, XWindowOf(window));
+    trap.Finish();
+    // XQueryTree lists bottom to top.
+    return children.empty() ? nullptr : HwndOf(children.back());
 }

@@ -14,7 +14,8 @@
 # its starts), PICTURE_110 (the dialog's picture), PREVIEW_246 (the screensaver
 # file's preview picture), CLOSE_REQUEST (sends the close box's message; the
 # Linux build's program serves both builds), and for the Windows build
-# HOST_GEOMETRY (the Linux build's geometry program, compared with Wine's).
+# HOST_GEOMETRY (the Linux build's geometry program, compared with Wine's) and
+# DIALOG_FONT (names the font Wine draws the dialog with).
 # Without DISPLAY the script starts its own virtual display (and Wine prefix).
 set -u
 case_name=$1 main=$2 stub=$3 runner=${4:-}
@@ -54,11 +55,12 @@ open_dialog() {
     start_program dialog "$1" /c
     dialog_pid=$started
     dialog=$(window_named "Halvane v1.0" $((10 * slow))) || fail "no dialog titled Halvane v1.0"
-    sleep $((1 * slow))
-    # Under Wine with no window manager, nothing may have given the new dialog
-    # the keyboard focus yet on a loaded machine. The Linux build's dialog takes
-    # it by itself, and that is part of what these cases check.
-    if [ -n "$runner" ]; then xdotool windowfocus --sync "$dialog" 2>/dev/null; fi
+    # Under Wine with no window manager, nothing may give the new dialog the
+    # keyboard focus on a loaded machine, and a focus given before Wine has
+    # mapped the window is lost: it is given until it holds. The Linux build's
+    # dialog takes it by itself, and that is part of what these cases check.
+    # Keys go to it once it has the focus.
+    eventually $((10 * slow)) dialog_focused || fail "the dialog did not get the keyboard focus"
     local geometry x y w h border
     geometry=$(xwininfo -id "$dialog")
     x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
@@ -80,7 +82,6 @@ click_control() {
     [ -n "$line" ] || fail "no control $1 in the geometry"
     read -r _ _ cx cy cw ch <<<"$line"
     xdotool mousemove $((origin_x + cx + cw / 2)) $((origin_y + cy + ch / 2)) click 1
-    sleep 0.3
 }
 
 # box_ticked ID: the checkbox square of control ID shows a tick: black, or
@@ -96,7 +97,23 @@ box_ticked() {
     awk -v m="$darkest" 'BEGIN { split(m, v, " "); exit !(v[1] < 0.8 && v[2] > 0.85) }'
 }
 
-keys() { xdotool key --delay 150 "$@"; sleep 0.3; }
+keys() { xdotool key --delay 150 "$@"; }
+
+# ticked ID...: a new screenshot shows each of these boxes ticked. Input is
+# handled in the order it was sent, so once a later key's tick shows, every
+# earlier key and click has been handled too.
+ticked() {
+    screenshot
+    local id
+    for id in "$@"; do box_ticked "$id" || return 1; done
+}
+
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+dialog_focused() {
+    [ -n "$runner" ] && ! has_focus "$dialog" && xdotool windowfocus "$dialog" 2>/dev/null
+    has_focus "$dialog"
+}
 
 geometry_matches_units() {
     # Every control where the template's units put it with the measured base
@@ -126,7 +143,8 @@ geometry)
         cat "$work/linux.txt"
         paste -d ' ' <(grep control "$work/linux.txt") <(grep control "$work/geometry.txt") |
             awk '$3 != $9 || $5 != $11 { print; bad = 1 } END { exit bad }' >"$work/diff.txt" ||
-            fail "x or width differ from Wine's: $(cat "$work/diff.txt")"
+            fail "x or width differ from Wine's: $(cat "$work/diff.txt"); $(run "$DIALOG_FONT" | tr -d '\r')" \
+                "(Wine takes its stand-in from the installed fonts: Liberation Sans, package fonts-liberation, gives our layout)"
     fi
     ;;
 keys_ok)
@@ -137,9 +155,8 @@ keys_ok)
     # OK has the focus; three tabs reach "Exit on mouse move", one more the
     # antialiasing box; Enter then presses the default button, OK.
     keys Tab Tab Tab space Tab space
-    screenshot
+    eventually 10 ticked 1036 1051 || fail "Space did not tick both boxes"
     keep_shot keys
-    box_ticked 1036 || fail "Space did not tick Exit on mouse move"
     alive_after "$dialog_pid" 0.2 || fail "the dialog closed early"
     keys Return
     finishes "$dialog_pid" $((5 * slow)) || fail "Enter did not close the dialog"
@@ -152,8 +169,7 @@ shift_tab_escape)
     open_dialog "$main"
     # Backwards from OK: the antialiasing box is the last tab stop.
     keys shift+Tab space
-    screenshot
-    box_ticked 1051 || fail "Shift+Tab and Space did not tick the antialiasing box"
+    eventually 10 ticked 1051 || fail "Shift+Tab and Space did not tick the antialiasing box"
     keys Escape
     finishes "$dialog_pid" $((5 * slow)) || fail "Escape did not close the dialog"
     expect_settings 1 0
@@ -193,9 +209,8 @@ mouse_ok)
     open_dialog "$main"
     click_control 1036
     click_control 1051
-    screenshot
+    eventually 10 ticked 1036 1051 || fail "clicks did not tick both boxes"
     keep_shot mouse
-    box_ticked 1036 && box_ticked 1051 || fail "clicks did not tick both boxes"
     # The picture shows whole where the geometry says the static is.
     read -r _ _ px py pw ph < <(awk '$1 == "control" && $2 == 1045' "$work/geometry.txt")
     convert "$work/shot.png" -crop "${pw}x${ph}+$((origin_x + px))+$((origin_y + py))" +repage "$work/picture.png"
@@ -228,8 +243,7 @@ home_page)
     finishes "$dialog_pid" $((5 * slow)) || fail "Home Page did not close the dialog"
     expect_settings 0 0
     if [ -z "$runner" ]; then
-        sleep 0.5
-        grep -q '^https\?://' "$work/opened" || fail "Home Page opened nothing"
+        eventually 10 grep -q '^https\?://' "$work/opened" 2>/dev/null || fail "Home Page opened nothing"
     fi
     ;;
 close_box)
@@ -248,15 +262,14 @@ second_config)
     read_geometry
     open_dialog "$main"
     start_program other "$E2E_HOST" titled "Other window" $((8000 * slow))
-    window_named "Other window" $((10 * slow)) >/dev/null || fail "no other window"
-    sleep 1
-    xdotool windowfocus "$(window_named "Other window" 1)" 2>/dev/null
+    other=$(window_named "Other window" $((10 * slow))) || fail "no other window"
+    xdotool windowfocus --sync "$other" 2>/dev/null
     for program in "$main" "$stub"; do
         start_program second "$program" /c
         finishes "$started" $((5 * slow)) || fail "$program /c beside the open dialog did not end"
         if [ -z "$runner" ]; then
-            [ "$(xdotool getwindowfocus)" = "$dialog" ] || fail "the open dialog did not get the focus back"
-            xdotool windowfocus "$(window_named "Other window" 1)"
+            eventually 5 has_focus "$dialog" || fail "the open dialog did not get the focus back"
+            xdotool windowfocus --sync "$other"
         fi
     done
     alive_after "$dialog_pid" 0.2 || fail "the open dialog ended"
@@ -267,10 +280,6 @@ second_config)
     finishes "$dialog_pid" $((5 * slow)) || fail "Escape did not close the dialog"
     ;;
 disabled_box)
-    if [ -n "$runner" ]; then
-        echo "the disabled box under Wine is checked in-process (config_dialog_test)"
-        exit 0
-    fi
     # The program beside a Direct3D layer that cannot multisample.
     mkdir "$work/app"
     cp "$main" "$work/app/halvane"
@@ -279,9 +288,8 @@ disabled_box)
     setting ExitOnMouse 0
     setting UseFSAA 1
     open_dialog "$work/app/halvane"
-    screenshot
+    eventually 10 ticked 1051 || fail "the disabled box does not show its stored tick"
     keep_shot disabled
-    box_ticked 1051 || fail "the disabled box does not show its stored tick"
     # Its label is drawn grey, the enabled one's black.
     label_darkest() {
         local line cx cy
@@ -293,12 +301,11 @@ disabled_box)
     awk -v d="$(label_darkest 1051)" -v e="$(label_darkest 1036)" 'BEGIN { exit !(d > 0.3 && e < 0.2) }' ||
         fail "labels: disabled darkest $(label_darkest 1051), enabled darkest $(label_darkest 1036)"
     click_control 1051
-    screenshot
-    box_ticked 1051 || fail "a click changed the disabled box"
-    # Backwards from OK the disabled box is skipped: Space ticks Exit on mouse move.
+    # Backwards from OK the disabled box is skipped: Space ticks Exit on mouse
+    # move. Once that shows, the click before it has been handled too.
     keys shift+Tab space
-    screenshot
-    box_ticked 1036 || fail "Shift+Tab did not skip the disabled box"
+    eventually 10 ticked 1036 || fail "Shift+Tab did not skip the disabled box"
+    box_ticked 1051 || fail "a click changed the disabled box"
     keys Return
     finishes "$dialog_pid" $((5 * slow)) || fail "Enter did not close the dialog"
     expect_settings 1 1

@@ -40,34 +40,45 @@ frames() {
     echo "${n:-0}"
 }
 
-# Waits for the preview window. Wine makes no X window of its own for a child
-# window, so there the picture is given the time a start takes.
+# Waits for the preview window inside the host's (the host sees it on both
+# platforms; Wine shows no X window for another process's child).
 preview_shown() {
-    if [ -n "$runner" ]; then
-        sleep 8
-    else
-        window_named "Halvane Preview" 10 >/dev/null || fail "no preview window"
-        sleep 1
-    fi
+    eventually $((10 * slow)) output_has "$work/host.out" '^child$' || fail "no preview window in the host"
 }
 
-# A full-screen run of the probe, ready for input: pointer parked first.
+# frames_pass N: waits until the probe has started N more frames; false when
+# it ends or stops drawing first. The loop handles every waiting message
+# before it starts a frame, so by then the input sent before the call has
+# been handled.
+frames_pass() {
+    local target=$(($(frames) + $1)) i
+    for ((i = 0; i < 100 * slow; i++)); do
+        [ "$(frames)" -ge "$target" ] && return 0
+        kill -0 "$saver_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# A full-screen run of the probe, ready for input (its loop started frames):
+# pointer parked first.
 start_saver() {
     [ "${1:-}" = keep-setting ] || setting ExitOnMouse 0
     xdotool mousemove 700 500
     start saver /s
     saver_pid=$started
     window_named Halvane $((10 * slow)) >/dev/null || fail "no saver window titled Halvane"
-    sleep 1
+    frames_pass 1 || fail "the saver started no frame"
 }
+
+# still_running: the saver is still there once what was sent so far is handled.
+still_running() { frames_pass 2 && kill -0 "$saver_pid" 2>/dev/null; }
 
 case $case_name in
 preview)
     host_window 400 300 $((6000 * slow))
     start preview /p "$host_handle"
     preview_shown
-
-    screenshot
     picture_matches 100 100 400 300
     # The host takes its window away: the preview ends with it.
     finishes "$started" $((15 * slow)) || fail "the preview outlived its host window"
@@ -77,8 +88,6 @@ preview_narrow)
     host_window 90 60 $((5000 * slow))
     start preview /p:"$host_handle"
     preview_shown
-
-    screenshot
     picture_matches 100 100 90 60
     finishes "$started" $((15 * slow)) || fail "the preview outlived its host window"
     ;;
@@ -103,11 +112,6 @@ password)
     ;;
 saver_key)
     start_saver
-    for ((i = 0; i < 50 * slow; i++)); do
-        [ "$(frames)" -gt 0 ] && break
-        sleep 0.1
-    done
-    [ "$(frames)" -gt 0 ] || fail "no frame was started"
     xdotool key x
     finishes "$saver_pid" $((5 * slow)) || fail "a key did not end the saver"
     window_named Halvane 1 >/dev/null && fail "the saver window is still there"
@@ -136,13 +140,14 @@ saver_mouse)
     setting ExitOnMouse 1
     start_saver keep-setting
     # Parked at (700, 500) when the window came: the first message counts.
+    # Each position is handled before the next is sent, so none are merged.
     for x in 710 720 730 740; do
         xdotool mousemove "$x" 500
-        sleep 0.2
+        frames_pass 2 || fail "the saver ended at position $x"
     done
     xdotool mousemove 740 500 # a repeat does not count
     xdotool click 1
-    alive_after "$saver_pid" 1 || fail "the saver ended before the sixth distinct position"
+    still_running || fail "the saver ended before the sixth distinct position"
     xdotool mousemove 750 500
     finishes "$saver_pid" $((5 * slow)) || fail "the sixth distinct position did not end the saver"
     setting ExitOnMouse 0
@@ -151,17 +156,17 @@ saver_mouse_off)
     start_saver
     for x in 710 720 730 740 750 760 770 780; do
         xdotool mousemove "$x" 510
-        sleep 0.1
+        frames_pass 2 || fail "mouse input ended the saver with ExitOnMouse off"
     done
     xdotool click 1 click 3
-    alive_after "$saver_pid" 1 || fail "mouse input ended the saver with ExitOnMouse off"
+    still_running || fail "mouse input ended the saver with ExitOnMouse off"
     xdotool key space
     finishes "$saver_pid" $((5 * slow)) || fail "a key did not end the saver"
     ;;
 saver_system_keys)
     start_saver
     xdotool key alt+x F10 alt+F4
-    alive_after "$saver_pid" 1 || fail "a system key ended the saver"
+    still_running || fail "a system key ended the saver"
     xdotool key Escape
     finishes "$saver_pid" $((5 * slow)) || fail "Escape did not end the saver"
     ;;
@@ -171,32 +176,29 @@ second_start)
         start second $switch 1234
         finishes "$started" $((5 * slow)) || fail "a second start ($switch) did not hand over and end"
     done
-    alive_after "$saver_pid" 0.5 || fail "the first saver ended"
+    still_running || fail "the first saver ended"
     xdotool key q
     finishes "$saver_pid" $((5 * slow)) || fail "a key did not end the saver"
     ;;
 config_activates)
     run "$host" titled "Halvane v1.0" $((8000 * slow)) >"$work/dialog.out" 2>&1 &
     pids+=($!)
-    for ((i = 0; i < 100 * slow; i++)); do
-        grep -q '^[0-9]' "$work/dialog.out" 2>/dev/null && break
-        sleep 0.1
-    done
+    eventually $((10 * slow)) output_has "$work/dialog.out" '^[0-9]'
     window_named "Halvane v1.0" 1 >/dev/null || fail "no stand-in dialog"
     for switch in /c -t; do
         start second "$switch"
         finishes "$started" $((5 * slow)) || fail "$switch beside the open dialog did not end"
     done
-    sleep 0.5
     # Wine keeps the foreground for the process the user worked with last, so
     # there only the hand-over itself (the second start ending) is checked.
     if [ -z "$runner" ]; then
-        grep -q activated "$work/dialog.out" || fail "the open dialog was not brought to the front"
+        eventually 10 output_has "$work/dialog.out" activated ||
+            fail "the open dialog was not brought to the front"
     fi
     ;;
 suspend)
     # logind's PrepareForSleep on a private system bus.
-    command -v dbus-daemon >/dev/null || { echo "no dbus-daemon: skipped"; exit 0; }
+    command -v dbus-daemon >/dev/null || { echo "no dbus-daemon: skipped"; exit 77; }
     cat >"$work/bus.conf" <<EOF
 <busconfig><type>system</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
 <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
@@ -204,12 +206,12 @@ suspend)
 EOF
     dbus-daemon --config-file="$work/bus.conf" --nofork >"$work/bus.out" 2>&1 &
     pids+=($!)
-    sleep 0.5
+    eventually 10 test -S "$work/bus" || fail "the private system bus did not start"
     export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/bus
     start_saver
     dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --type=signal /org/freedesktop/login1 \
         org.freedesktop.login1.Manager.PrepareForSleep boolean:false
-    alive_after "$saver_pid" 1 || fail "waking up ended the saver"
+    still_running || fail "waking up ended the saver"
     dbus-send --bus="$DBUS_SYSTEM_BUS_ADDRESS" --type=signal /org/freedesktop/login1 \
         org.freedesktop.login1.Manager.PrepareForSleep boolean:true
     finishes "$saver_pid" 5 || fail "the suspend notice did not end the saver"
@@ -242,8 +244,7 @@ directx_prompt)
         if [ "$answer" = n ]; then
             [ -e "$work/opened" ] && fail "No opened the download page"
         else
-            sleep 0.5
-            grep -qx "https://docs.mesa3d.org/download.html" "$work/opened" ||
+            eventually 10 grep -qx "https://docs.mesa3d.org/download.html" "$work/opened" 2>/dev/null ||
                 fail "Yes did not open the download page: $(cat "$work/opened" 2>/dev/null)"
         fi
     done

@@ -74,6 +74,22 @@ finishes() {
 
 alive_after() { sleep "$2"; kill -0 "$1" 2>/dev/null; }
 
+# eventually SECONDS COMMAND...: true as soon as COMMAND succeeds, tried every
+# tenth of a second; false when it has not within SECONDS. For what the
+# program shows after input: the screen catches up when the program gets to it.
+eventually() {
+    local i limit=$(($1 * 10))
+    shift
+    for ((i = 0; i < limit; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# output_has FILE PATTERN: a line of FILE (a program's output) matches.
+output_has() { tr -d '\r' <"$1" 2>/dev/null | grep -q "$2"; }
+
 # window_named TITLE SECONDS: the id of a window with exactly this title.
 window_named() {
     local i limit=$(($2 * 10)) id
@@ -97,7 +113,8 @@ fake_opener() {
 }
 
 # host_window W H MS: a host window of the helper program $host, W x H at
-# (100, 100), for MS milliseconds; its handle in $host_handle.
+# (100, 100), for MS milliseconds; its handle in $host_handle. The helper
+# says "child" in $work/host.out once a preview window is inside it.
 host_window() {
     run "$host" host "$1" "$2" "$3" >"$work/host.out" 2>&1 &
     host_pid=$!
@@ -111,20 +128,26 @@ host_window() {
     fail "the host window did not appear"
 }
 
-# picture_matches X Y W H: the screen area, scaled to the picture's size,
-# looks like the preview picture $preview_bmp (root-mean-square difference
-# below 8%).
+# shows_picture X Y W H: a new screenshot whose area, scaled to the picture's
+# size, looks like the preview picture $preview_bmp (root-mean-square
+# difference below 8%); the difference in $difference.
+shows_picture() {
+    screenshot
+    convert "$work/shot.png" -crop "$3x$4+$1+$2" +repage -resize '152x112!' "$work/area.png"
+    difference=$(compare -metric RMSE "$work/area.png" "$preview_bmp" null: 2>&1 |
+        sed -n 's/.*(\(.*\)).*/\1/p')
+    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.08) }'
+}
+
+# picture_matches X Y W H: the area comes to show the preview picture within
+# ten seconds (the preview paints once its window is up).
 picture_matches() {
-    local difference
     if [ -n "$runner" ]; then
         # Wine shows no window of one process inside another's on the X
         # display; the picture itself is checked in-process (shell_windows_test).
         return 0
     fi
-    convert "$work/shot.png" -crop "$3x$4+$1+$2" +repage -resize '152x112!' "$work/area.png"
-    difference=$(compare -metric RMSE "$work/area.png" "$preview_bmp" null: 2>&1 |
-        sed -n 's/.*(\(.*\)).*/\1/p')
-    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.08) }' || {
+    eventually 10 shows_picture "$@" || {
         cp "$work/shot.png" "/tmp/halvane-e2e-$case_name.png"
         fail "area $3x$4+$1+$2 differs from the preview picture by '$difference' (screenshot kept in /tmp/halvane-e2e-$case_name.png)"
     }

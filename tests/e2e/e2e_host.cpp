@@ -3,7 +3,9 @@
 // with a given title standing in for an open dialog) and writes settings.
 //
 //   e2e_host host W H MS        a W x H window at (100, 100); prints its
-//                               handle, keeps it MS ms, destroys it, ends
+//                               handle, "child" once a window of another
+//                               program is inside it, keeps it MS ms,
+//                               destroys it, ends
 //   e2e_host titled TITLE MS    a window titled TITLE; prints its handle and
 //                               "activated" once another program brings it
 //                               to the front
@@ -44,13 +46,21 @@ HWND MakeWindow(const char* title, int width, int height) {
                            height, nullptr, nullptr, windowClass.hInstance, nullptr);
 }
 
-void Pump(DWORD milliseconds) {
+// Serves the window's messages for `milliseconds`; with a host window, says
+// "child" when a preview first appears inside it (the tests wait for that).
+void Pump(DWORD milliseconds, HWND host = nullptr) {
     DWORD start = GetTickCount();
     MSG message;
+    bool childSeen = false;
     while (GetTickCount() - start < milliseconds) {
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
+        }
+        if (host && !childSeen && GetWindow(host, GW_CHILD)) {
+            childSeen = true;
+            std::printf("child\n");
+            std::fflush(stdout);
         }
         Sleep(10);
     }
@@ -65,7 +75,7 @@ int main(int argc, char** argv) {
             return 1;
         std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
         std::fflush(stdout);
-        Pump(static_cast<DWORD>(std::atoi(argv[4])));
+        Pump(static_cast<DWORD>(std::atoi(argv[4])), window);
         DestroyWindow(window);
         Pump(200);
         return 0;

@@ -36,7 +36,7 @@ stub_launch)
     begin=$(date +%s%N)
     start_program stub "$stub" /s
     stub_pid=$started
-    sleep $((1 * slow))
+    eventually $((10 * slow)) output_has "$work/main.log" '^start' || fail "no main program started"
     kill -0 "$stub_pid" 2>/dev/null || fail "the screensaver file did not wait for the main program"
     finishes "$stub_pid" $((15 * slow)) || fail "the screensaver file did not end after the main program"
     elapsed=$((($(date +%s%N) - begin) / 1000000))
@@ -63,10 +63,11 @@ stub_launch_missing)
 stub_saver_showing)
     install_fake_main 500
     setting ExitOnMouse 0
-    start_program probe "$SAVER_PROBE" /s
+    HALVANE_PROBE_FRAMES=$work/frames start_program probe "$SAVER_PROBE" /s
     probe_pid=$started
     window_named Halvane $((10 * slow)) >/dev/null || fail "no saver window"
-    sleep 1
+    # Running once its loop draws (the probe counts its frames in the file).
+    eventually $((10 * slow)) grep -q '[1-9]' "$work/frames" 2>/dev/null || fail "the saver drew no frame"
     start_program stub "$stub" /s
     finishes "$started" $((5 * slow)) || fail "the screensaver file did not hand over to the saver window"
     remove_fake_main
@@ -76,14 +77,11 @@ stub_saver_showing)
     finishes "$probe_pid" $((5 * slow)) || fail "a key did not end the saver"
     ;;
 stub_preview)
-    [ -n "$runner" ] && { echo "Wine shows no child window of another process: checked on Linux"; exit 0; }
     host_window 400 300 6000
     start_program preview "$stub" /p "$host_handle"
     window_named "Halvane Preview" 10 >/dev/null || fail "no preview window"
-    sleep 1
-    screenshot
-    keep_shot stub-preview
     picture_matches 100 100 400 300 # against bitmap 246, the screensaver file's picture
+    keep_shot stub-preview
     finishes "$started" 15 || fail "the preview outlived its host window"
     ;;
 stub_test_title)
@@ -92,18 +90,16 @@ stub_test_title)
     for title in "Halvane v1.0 configuration" "Halvane v1.0"; do
         start_program standin "$E2E_HOST" titled "$title" $((6000 * slow))
         standin_pid=$started
-        for ((i = 0; i < 100 * slow; i++)); do
-            grep -q '^[0-9]' "$work/standin.out" 2>/dev/null && break
-            sleep 0.1
-        done
+        eventually $((10 * slow)) output_has "$work/standin.out" '^[0-9]' || fail "no stand-in window"
         start_program stub "$stub" /t
         finishes "$started" $((5 * slow)) || fail "/t did not end beside \"$title\""
-        sleep 0.5
         if [ -z "$runner" ]; then
             if [ "$title" = "Halvane v1.0" ]; then
+                # Nothing to wait for: what would come, would have come by now.
+                sleep 0.5
                 grep -q activated "$work/standin.out" && fail "/t of the screensaver file activated \"$title\""
             else
-                grep -q activated "$work/standin.out" || fail "/t did not activate \"$title\""
+                eventually 10 output_has "$work/standin.out" activated || fail "/t did not activate \"$title\""
             fi
         fi
         kill "$standin_pid" 2>/dev/null
@@ -121,8 +117,7 @@ stub_shared_setting)
     # The main program's dialog shows what the other one saved, and its OK
     # keeps it: had it not read the setting, OK would store 0.
     open_dialog "$main"
-    screenshot
-    box_ticked 1036 || fail "the main program's dialog does not show the saved setting"
+    eventually 10 ticked 1036 || fail "the main program's dialog does not show the saved setting"
     keys Return
     finishes "$dialog_pid" $((5 * slow)) || fail "the main program's dialog did not close"
     expect_settings 1 0
@@ -130,7 +125,6 @@ stub_shared_setting)
 stub_directx_prompt)
     # No Direct3D layer beside the screensaver file (nor installed): "/c"
     # asks about DirectX and ends without a dialog.
-    [ -n "$runner" ] && { echo "Wine always has its Direct3D 9: checked on Linux"; exit 0; }
     mkdir "$work/alone"
     cp "$stub" "$work/alone/halvane-scr"
     start_program prompt "$work/alone/halvane-scr" /c

@@ -251,6 +251,11 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
 // (null: any). Null when there is none.
 HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 
+// GetWindow's relation: the topmost child window (of any program).
+#define GW_CHILD 5
+// The window in `relation` to another (only GW_CHILD); null when there is none.
+HWND GetWindow(HWND window, UINT relation);
+
 // The client rectangle of any window: (0, 0) to its size.
 BOOL GetClientRect(HWND window, LPRECT rect);
 

@@ -24,8 +24,16 @@ halvane_start_xvfb
 shot=build/linux/screenshot.png
 "$saver" /s &
 pid=$!
-# The loading screen takes a moment; then let the scene fade in and fly a while.
-sleep 12
+# The loading screen takes a moment; once the scene shows (the screen is no
+# longer plain black or the loading picture alone), let it fly a few seconds.
+for _ in $(seq 1 120); do
+    sleep 0.5
+    kill -0 "$pid" 2>/dev/null || { echo "the screensaver ended early" >&2; exit 1; }
+    xwd -root -silent | convert xwd:- "$shot"
+    spread=$(convert "$shot" -format '%[fx:standard_deviation]' info:)
+    awk -v s="$spread" 'BEGIN { exit !(s > 0.05) }' && break
+done
+sleep 4
 xwd -root -silent | convert xwd:- "$shot"
 xdotool key space || true
 for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

@@ -57,7 +57,9 @@ stub_launch_missing)
     start_program stub "$stub" /s
     finishes "$started" $((5 * slow)) || fail "without a main program the screensaver file did not end"
     [ -s "$work/main.log" ] && fail "something was started: $(main_log)"
-    window_named "Halvane.*" 1 >/dev/null && fail "a window or message box appeared"
+    # Any window of the programs: the saver, a message box, the dialog (not the
+    # helpers' windows, which other cases leave behind for a moment).
+    window_named "Halvane( Error| v1\.0.*)?" 1 >/dev/null && fail "a window or message box appeared"
     true
     ;;
 stub_saver_showing)

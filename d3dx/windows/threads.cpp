@@ -31,7 +31,7 @@ unsigned ProcessorsOfProcess() {
 }
 
 void RunOnThreads(int count, const std::function<void(int)>& task) {
-    std::vector<Job> jobs(size_t(count));
+    std::vector<Job> jobs(static_cast<size_t>(count));
     std::vector<HANDLE> threads;
     for (int k = 1; k < count; ++k) {
         jobs[size_t(k)] = {&task, k};

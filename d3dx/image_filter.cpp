@@ -50,8 +50,12 @@ std::vector<std::vector<Tap>> AxisTaps(int n, int outN, ImageFilter filter, bool
     return taps;
 }
 
-// Output rows a band of work takes at least: fewer are not worth a thread.
-constexpr int kRowsPerBand = 32;
+// Output pixels a band of work takes at least: fewer are not worth a thread.
+constexpr int kPixelsPerBand = 1 << 16;
+
+int RowsPerBand(int outWidth) {
+    return std::max(1, kPixelsPerBand / std::max(1, outWidth));
+}
 
 // The exact 2 x 2 average of a halved level (a one-pixel axis stays as it is),
 // output rows [firstRow, endRow).
@@ -122,7 +126,7 @@ void ResizeImage(const uint8_t* pixels, int width, int height, ImageFilter filte
     bool halving = halvesAcross && halvesDown;
     if (filter == ImageFilter::Box && halving) {
         uint8_t* to = out->data();
-        ForEachBand(outHeight, kRowsPerBand, [&](int first, int end) {
+        ForEachBand(outHeight, RowsPerBand(outWidth), [&](int first, int end) {
             HalveBox(pixels, width, height, outWidth, first, end, to);
         });
         return;
@@ -132,7 +136,7 @@ void ResizeImage(const uint8_t* pixels, int width, int height, ImageFilter filte
 
     std::vector<std::vector<Tap>> across = AxisTaps(width, outWidth, filter, mirrorU);
     std::vector<std::vector<Tap>> down = AxisTaps(height, outHeight, filter, mirrorV);
-    ForEachBand(outHeight, kRowsPerBand, [&](int firstRow, int endRow) {
+    ForEachBand(outHeight, RowsPerBand(outWidth), [&](int firstRow, int endRow) {
         ResizeRows(pixels, width, across, down, outWidth, firstRow, endRow, out->data());
     });
 }

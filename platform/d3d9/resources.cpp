@@ -229,6 +229,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
     if (l.locked)
         return Fail(D3DERR_INVALIDCALL, call, "level %u is already locked", level);
     ReadBackLevel(level);
+    l.decoding.reset(); // the blocks may change: decoded again when they are used
     const UINT pitch = RowPitch(info, l.width);
     size_t offset = 0;
     if (rect) {
@@ -260,8 +261,18 @@ HRESULT Texture::UnlockRect(UINT level) {
             glGenerateMipmap(GL_TEXTURE_2D);
         if (GlKeepsOnlyCopy())
             ReleaseLevel(level);
+    } else if (!uploaded && pool != D3DPOOL_SYSTEMMEM && pool != D3DPOOL_SCRATCH &&
+               info.compressed && DecodesForGl() && TextureThreads() > 1) {
+        // Decoded while the program goes on; the first draw waits for it.
+        Level& l = levels[level];
+        l.decoding = std::make_unique<BackgroundDecode>(format, l.memory.data(), l.width, l.height,
+                                                        TextureThreads());
     }
     return D3D_OK;
+}
+
+bool Texture::DecodesForGl() const {
+    return !device->limits().s3tc || device->limits().software;
 }
 
 size_t Texture::LevelBytes(UINT level) const {
@@ -309,21 +320,30 @@ void Texture::Upload(UINT level, const uint8_t* data) {
     } else if (!info.compressed) {
         glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(info.internalFormat), GLsizei(l.width),
                      GLsizei(l.height), 0, info.uploadFormat, info.uploadType, data);
-    } else if (device->limits().s3tc && !device->limits().software) {
+    } else if (!DecodesForGl()) {
         // A CPU rasteriser decodes a DXT block again for every texel it fetches;
         // those levels are decoded once below instead, for four times the memory.
         glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), info.internalFormat, GLsizei(l.width),
                                GLsizei(l.height), 0,
                                GLsizei(RowPitch(info, l.width) * RowCount(info, l.height)), data);
     } else {
-        PageBuffer rgba(size_t(l.width) * l.height * 4);
-        DecompressBlocksInParallel(format, data, l.width, l.height, rgba.data(), TextureThreads());
+        std::unique_ptr<PageBuffer> rgba;
+        const uint8_t* pixels;
+        if (levels[level].decoding) {
+            pixels = levels[level].decoding->Pixels();
+        } else {
+            rgba = std::make_unique<PageBuffer>(size_t(l.width) * l.height * 4);
+            DecompressBlocksInParallel(format, data, l.width, l.height, rgba->data(),
+                                       TextureThreads());
+            pixels = rgba->data();
+        }
         if (immutable)
             glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
-                            GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+                            GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         else
             glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(l.width), GLsizei(l.height),
-                         0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+                         0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        levels[level].decoding.reset();
     }
 }
 
@@ -394,6 +414,7 @@ HRESULT Texture::CopyFrom(const Texture& source) {
     device->MakeCurrent();
     DeleteGlTexture();
     for (size_t k = 0; k < levels.size(); ++k) {
+        levels[k].decoding.reset();
         levels[k].memory = source.levels[k].memory;
         levels[k].heldByGl = false;
     }

@@ -10,6 +10,7 @@
 #include "platform/d3d9/com_object.h"
 #include "platform/d3d9/formats.h"
 #include "platform/d3d9/shader_translator.h"
+#include "platform/d3d9/texture_memory.h"
 
 namespace d3d9gl {
 
@@ -144,6 +145,7 @@ public:
         std::vector<uint8_t> memory; // empty while heldByGl
         bool locked = false;
         bool heldByGl = false; // the GL texture holds the only copy (texture_memory.h)
+        std::unique_ptr<BackgroundDecode> decoding; // DXT pixels made ahead of the upload
     };
     std::vector<Level> levels;
     DWORD usage;
@@ -159,6 +161,8 @@ private:
     // Lets the layer's copy of a level go, or reads it back from the GL.
     void ReleaseLevel(UINT level);
     void ReadBackLevel(UINT level);
+    // Whether compressed levels reach the GL decoded (a software GL, or no S3TC).
+    bool DecodesForGl() const;
     void Upload(UINT level, const uint8_t* data);
     void DeleteGlTexture();
     GLuint name = 0;

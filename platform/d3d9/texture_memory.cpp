@@ -48,10 +48,11 @@ unsigned TextureThreads() {
 
 void DecompressBlocksInParallel(uint32_t d3dFormat, const uint8_t* blocks, uint32_t width,
                                 uint32_t height, uint8_t* out, unsigned threads) {
-    const uint32_t rows = (height + 3) / 4;
-    // A band of fewer rows is not worth a thread.
-    const uint32_t kMinimumRows = 32;
-    const uint32_t bands = std::max(1u, std::min<uint32_t>(threads, rows / kMinimumRows));
+    const uint32_t rows = (height + 3) / 4, blocksWide = (width + 3) / 4;
+    // A band of fewer blocks is not worth a thread.
+    const uint32_t kBlocksPerBand = 16384;
+    const uint32_t rowsPerBand = std::max(1u, kBlocksPerBand / blocksWide);
+    const uint32_t bands = std::max(1u, std::min<uint32_t>(threads, rows / rowsPerBand));
     if (bands == 1) {
         DecompressBlocks(d3dFormat, blocks, width, height, out);
         return;
@@ -77,6 +78,26 @@ PageBuffer::PageBuffer(size_t n) : size(std::max<size_t>(n, 1)) {
 
 PageBuffer::~PageBuffer() {
     munmap(bytes, size);
+}
+
+BackgroundDecode::BackgroundDecode(uint32_t d3dFormat, const uint8_t* blocks, uint32_t width,
+                                   uint32_t height, unsigned threads) {
+    // The pages are touched first by the worker, so the caller pays none of it.
+    worker = std::thread([=] {
+        pixels = std::make_unique<PageBuffer>(size_t(width) * height * 4);
+        DecompressBlocksInParallel(d3dFormat, blocks, width, height, pixels->data(), threads);
+    });
+}
+
+BackgroundDecode::~BackgroundDecode() {
+    if (worker.joinable())
+        worker.join();
+}
+
+const uint8_t* BackgroundDecode::Pixels() {
+    if (worker.joinable())
+        worker.join();
+    return pixels->data();
 }
 
 } // namespace d3d9gl

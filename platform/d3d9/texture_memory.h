@@ -10,19 +10,25 @@
 //   keep no copy either once the GL has them. DXT levels stay with the layer:
 //   the GL holds them decoded and could not give the blocks back.
 // - DXT levels are decoded for the GL on several threads, a band of block rows
-//   each; the upload waits for all of them, so every later call sees the
-//   texture complete.
+//   each. A level written before the texture's first use starts decoding at
+//   once, on a thread of its own (BackgroundDecode), while the program goes on
+//   loading. The upload at the first draw waits for that level's decoding;
+//   LockRect of the level waits and drops it (the program may change the
+//   blocks); so does releasing the texture. Every later call sees the texture
+//   as written.
 //
 // On a hardware GL none of this applies: the layer keeps its copy and uploads
 // compressed levels as they are.
 //
 // For tests: HALVANE_D3D9_TEXTURE_COPIES=keep keeps the layer's copy of every
 // level; HALVANE_D3D9_TEXTURE_THREADS=n decodes on at most n threads (1: on
-// the calling thread alone).
+// the calling thread alone, at the upload, nothing in the background).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <thread>
 
 namespace d3d9gl {
 
@@ -53,6 +59,23 @@ public:
 private:
     uint8_t* bytes;
     size_t size;
+};
+
+// One level's blocks decoded on another thread. The blocks must stay as they
+// are until Pixels() returns or the object is gone.
+class BackgroundDecode {
+public:
+    BackgroundDecode(uint32_t d3dFormat, const uint8_t* blocks, uint32_t width, uint32_t height,
+                     unsigned threads);
+    ~BackgroundDecode(); // waits for the decoding
+    BackgroundDecode(const BackgroundDecode&) = delete;
+    BackgroundDecode& operator=(const BackgroundDecode&) = delete;
+    // Waits for the decoding; the RGBA8 pixels of the level.
+    const uint8_t* Pixels();
+
+private:
+    std::unique_ptr<PageBuffer> pixels;
+    std::thread worker;
 };
 
 } // namespace d3d9gl

@@ -5,6 +5,7 @@
 # suite; prints one Markdown table.
 #
 #   tools/benchmark.sh [--frames N] [--runs R] [--only NAMES] [--wine] [--program PATH]
+#                      [--before PATH]
 #
 # --frames   scene frames of each saver run (default 900); glplanet runs as
 #            long as that takes at 30 frames a second
@@ -14,6 +15,10 @@
 #            glplanet, glplanet2 (default all; wine with --wine)
 # --wine     also the Windows build (build/windows/Halvane.exe) under Wine; its
 #            frames come from the saver's report only (Wine's swaps are not seen)
+# --program  the Linux saver to measure (default build/linux/halvane)
+# --before   another build of it (e.g. a copy of an older build directory's
+#            halvane and libhalvane-d3d9.so), measured in each saver
+#            configuration right after the first, in rows marked "before"
 #
 # Columns: start (launch to the first scene frame: the saver's report, or
 # glplanet's first swap), D (the saver's mean drawing time a frame, from
@@ -25,7 +30,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-frames=900 runs=2 only="" wine=0 program="$root/build/linux/halvane"
+frames=900 runs=2 only="" wine=0 program="$root/build/linux/halvane" before=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --frames) frames=$2; shift 2 ;;
@@ -33,11 +38,13 @@ while [ $# -gt 0 ]; do
     --only) only=$2; shift 2 ;;
     --wine) wine=1; shift ;;
     --program) program=$(realpath "$2"); shift 2 ;;
+    --before) before=$(realpath "$2"); shift 2 ;;
     *) echo "benchmark: unknown argument $1" >&2; exit 2 ;;
     esac
 done
 glplanet=/usr/libexec/xscreensaver/glplanet
 [ -x "$program" ] || { echo "benchmark: $program not built" >&2; exit 1; }
+[ -z "$before" ] || [ -x "$before" ] || { echo "benchmark: $before not found" >&2; exit 1; }
 
 source "$here/xvfb-session.sh"
 out=$(mktemp -d)
@@ -85,7 +92,8 @@ sample() {
     done
 }
 
-# Runs configuration $1 once; prints "start D fps cores cpu_ms peak steady longest".
+# Runs configuration $1 once (a saver configuration with the program $2 if
+# given); prints "start D fps cores cpu_ms peak steady longest".
 run_one() {
     local name label cpus threads kind window
     IFS='|' read -r name label cpus threads kind window <<<"$1"
@@ -103,7 +111,7 @@ run_one() {
     [ "$kind" != wine ] && command+=(LD_PRELOAD="$out/swap_log.so")
     [ -n "$cpus" ] && command+=(taskset -c "$cpus")
     case "$kind" in
-    halvane) command+=("$program" /s) ;;
+    halvane) command+=("${2:-$program}" /s) ;;
     wine) command+=(wine "$root/build/windows/Halvane.exe" /s) ;;
     glplanet) command+=("$glplanet" --root) ;;
     esac
@@ -192,18 +200,29 @@ echo "$frames scene frames a run, $runs run(s) each, seed 7, 1920 x 1080 virtual
 echo
 echo "| Config | start s | D (draw ms) | fps | cores | CPU-ms per frame | peak RSS MiB | steady RSS MiB | longest frame ms |"
 echo "|---|---|---|---|---|---|---|---|---|"
-for config in "${configs[@]}"; do
-    name=${config%%|*}
-    if [ -n "$only" ] && [[ ",$only," != *",$name,"* ]]; then continue; fi
-    label=$(cut -d'|' -f2 <<<"$config")
-    cells=()
+# Prints the row of configuration $1 for the program $3 (empty: the default),
+# labelled $2.
+row() {
+    local config=$1 label=$2 which=$3 r k
+    local -a cells=() figures
     for r in $(seq 1 "$runs"); do
-        read -r -a figures <<<"$(run_one "$config")"
+        read -r -a figures <<<"$(run_one "$config" ${which:+"$which"})"
         for k in 0 1 2 3 4 5 6 7; do
             if [ "$r" = 1 ]; then cells[k]=${figures[k]}; else cells[k]="${cells[k]} / ${figures[k]}"; fi
         done
     done
     echo "| $label | ${cells[0]} | ${cells[1]} | ${cells[2]} | ${cells[3]} | ${cells[4]} | ${cells[5]} | ${cells[6]} | ${cells[7]} |"
+}
+
+for config in "${configs[@]}"; do
+    name=${config%%|*}
+    if [ -n "$only" ] && [[ ",$only," != *",$name,"* ]]; then continue; fi
+    label=$(cut -d'|' -f2 <<<"$config")
+    kind=$(cut -d'|' -f5 <<<"$config")
+    row "$config" "$label" ""
+    if [ -n "$before" ] && [ "$kind" = halvane ]; then
+        row "$config" "$label, before" "$before"
+    fi
 done
 echo
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -213,11 +213,12 @@ bool BuildImage(const Picture& picture, Picture* movable, const TextureRequest& 
         UINT w = std::max<UINT>(1, width >> i), h = std::max<UINT>(1, height >> i);
         std::vector<uint8_t>& target = out->levels[i];
         const PictureLevel* stored = StoredLevel(picture, i, w, h);
-        if (stored && copyBlocks &&
-            stored->bytes.size() >= PictureLevelBytes(PictureFormat::Dxt5, int(w), int(h))) {
-            target.assign(stored->bytes.begin(),
-                          stored->bytes.begin() +
-                              long(PictureLevelBytes(PictureFormat::Dxt5, int(w), int(h))));
+        const size_t blockBytes = PictureLevelBytes(PictureFormat::Dxt5, int(w), int(h));
+        if (stored && copyBlocks && stored->bytes.size() >= blockBytes) {
+            if (movable && stored->bytes.size() == blockBytes)
+                target.swap(movable->levels[i].bytes); // the file's blocks as they are
+            else
+                target.assign(stored->bytes.begin(), stored->bytes.begin() + long(blockBytes));
             previousValid = false;
             continue;
         }

@@ -261,6 +261,12 @@ TEST(TextureImage, StoredDxt5LevelsAreCopiedWhenTheSizesMatch) {
     ASSERT_EQ(image.levels.size(), 4u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(image.levels[i], dxt.levels[i].bytes) << i;
+    // Taken from the picture instead of copied, the levels are the same.
+    Picture taken = dxt;
+    TextureImage fromTaken;
+    std::string error;
+    ASSERT_TRUE(BuildTextureImage(std::move(taken), request, &fromTaken, &error)) << error;
+    EXPECT_EQ(fromTaken.levels, image.levels);
     // The 1 x 1 level the file lacks is made from the 2 x 2 one.
     std::vector<uint8_t> last;
     DecodeDxt5(image.levels[3].data(), 1, 1, &last);

@@ -36,11 +36,15 @@ void ReturnFreeMemory() {
 void ReleaseResourcePages(const void* data, size_t size) {
     // Whole pages inside the bytes only; MADV_PAGEOUT keeps the contents (it
     // never discards what only memory holds), so it is safe on any mapping.
+    // Below a megabyte it is not worth a call; above, the system takes some
+    // milliseconds over it, on a thread of its own that nothing waits for.
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
     const uintptr_t end = (uintptr_t(data) + size) & ~(page - 1);
 #ifdef MADV_PAGEOUT
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_PAGEOUT);
+    if (end > begin && end - begin >= (1u << 20))
+        std::thread([begin, end] {
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_PAGEOUT);
+        }).detach();
 #endif
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "d3dx/parallel.h"
+
 namespace {
 
 struct Tap {
@@ -48,10 +50,19 @@ std::vector<std::vector<Tap>> AxisTaps(int n, int outN, ImageFilter filter, bool
     return taps;
 }
 
-// The exact 2 x 2 average of a halved level (a one-pixel axis stays as it is).
-void HalveBox(const uint8_t* in, int width, int height, int outWidth, int outHeight, uint8_t* out) {
+// Output pixels a band of work takes at least: fewer are not worth a thread.
+constexpr int kPixelsPerBand = 1 << 16;
+
+int RowsPerBand(int outWidth) {
+    return std::max(1, kPixelsPerBand / std::max(1, outWidth));
+}
+
+// The exact 2 x 2 average of a halved level (a one-pixel axis stays as it is),
+// output rows [firstRow, endRow).
+void HalveBox(const uint8_t* in, int width, int height, int outWidth, int firstRow, int endRow,
+              uint8_t* out) {
     int dx = width > 1 ? 1 : 0, dy = height > 1 ? 1 : 0;
-    for (int y = 0; y < outHeight; ++y) {
+    for (int y = firstRow; y < endRow; ++y) {
         const uint8_t* row0 = in + size_t(y * (1 + dy)) * width * 4;
         const uint8_t* row1 = row0 + size_t(dy) * width * 4;
         uint8_t* o = out + size_t(y) * outWidth * 4;
@@ -60,6 +71,34 @@ void HalveBox(const uint8_t* in, int width, int height, int outWidth, int outHei
             const uint8_t* b = row1 + size_t(x * (1 + dx)) * 4;
             for (int c = 0; c < 4; ++c) {
                 o[4 * x + c] = uint8_t((a[c] + a[c + 4 * dx] + b[c] + b[c + 4 * dx] + 2) >> 2);
+            }
+        }
+    }
+}
+
+// Output rows [firstRow, endRow) of a filtered resize: the source rows of each
+// output row are blended first, then across the row.
+void ResizeRows(const uint8_t* pixels, int width, const std::vector<std::vector<Tap>>& across,
+                const std::vector<std::vector<Tap>>& down, int outWidth, int firstRow, int endRow,
+                uint8_t* out) {
+    std::vector<float> row(size_t(width) * 4);
+    for (int y = firstRow; y < endRow; ++y) {
+        std::fill(row.begin(), row.end(), 0.0f);
+        for (const Tap& v : down[size_t(y)]) {
+            const uint8_t* src = pixels + size_t(v.index) * width * 4;
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] += v.weight * src[i];
+        }
+        uint8_t* o = out + size_t(y) * outWidth * 4;
+        for (int x = 0; x < outWidth; ++x) {
+            float sum[4] = {0, 0, 0, 0};
+            for (const Tap& h : across[size_t(x)]) {
+                const float* p = row.data() + size_t(h.index) * 4;
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += h.weight * p[c];
+            }
+            for (int c = 0; c < 4; ++c) {
+                o[4 * x + c] = uint8_t(std::min(255.0f, std::max(0.0f, sum[c] + 0.5f)));
             }
         }
     }
@@ -86,7 +125,10 @@ void ResizeImage(const uint8_t* pixels, int width, int height, ImageFilter filte
     bool halvesDown = height == 1 ? outHeight == 1 : height % 2 == 0 && outHeight == height / 2;
     bool halving = halvesAcross && halvesDown;
     if (filter == ImageFilter::Box && halving) {
-        HalveBox(pixels, width, height, outWidth, outHeight, out->data());
+        uint8_t* to = out->data();
+        ForEachBand(outHeight, RowsPerBand(outWidth), [&](int first, int end) {
+            HalveBox(pixels, width, height, outWidth, first, end, to);
+        });
         return;
     }
     if (filter == ImageFilter::Box)
@@ -94,26 +136,7 @@ void ResizeImage(const uint8_t* pixels, int width, int height, ImageFilter filte
 
     std::vector<std::vector<Tap>> across = AxisTaps(width, outWidth, filter, mirrorU);
     std::vector<std::vector<Tap>> down = AxisTaps(height, outHeight, filter, mirrorV);
-    std::vector<float> row(size_t(width) * 4);
-    for (int y = 0; y < outHeight; ++y) {
-        // Blend the source rows of this output row, then across the row.
-        std::fill(row.begin(), row.end(), 0.0f);
-        for (const Tap& v : down[size_t(y)]) {
-            const uint8_t* src = pixels + size_t(v.index) * width * 4;
-            for (size_t i = 0; i < row.size(); ++i)
-                row[i] += v.weight * src[i];
-        }
-        uint8_t* o = out->data() + size_t(y) * outWidth * 4;
-        for (int x = 0; x < outWidth; ++x) {
-            float sum[4] = {0, 0, 0, 0};
-            for (const Tap& h : across[size_t(x)]) {
-                const float* p = row.data() + size_t(h.index) * 4;
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += h.weight * p[c];
-            }
-            for (int c = 0; c < 4; ++c) {
-                o[4 * x + c] = uint8_t(std::min(255.0f, std::max(0.0f, sum[c] + 0.5f)));
-            }
-        }
-    }
+    ForEachBand(outHeight, RowsPerBand(outWidth), [&](int firstRow, int endRow) {
+        ResizeRows(pixels, width, across, down, outWidth, firstRow, endRow, out->data());
+    });
 }

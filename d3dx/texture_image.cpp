@@ -142,8 +142,25 @@ bool DecodePictureFile(const void* data, size_t size, Picture* picture, D3DXIMAG
     return true;
 }
 
-bool BuildTextureImage(const Picture& picture, const TextureRequest& request, TextureImage* out,
-                       std::string* error) {
+namespace {
+
+// Takes level i's pixels out of *movable when they are the level as they
+// stand (B, G, R, A bytes of the right size); false otherwise.
+bool TakeLevel(Picture* movable, size_t i, UINT width, UINT height, std::vector<uint8_t>* pixels) {
+    if (!movable || movable->format != PictureFormat::Bgra32 || i >= movable->levels.size())
+        return false;
+    PictureLevel& level = movable->levels[i];
+    if (UINT(level.width) != width || UINT(level.height) != height ||
+        level.bytes.size() != size_t(width) * height * 4)
+        return false;
+    pixels->swap(level.bytes);
+    std::vector<uint8_t>().swap(level.bytes);
+    return true;
+}
+
+// Both forms of BuildTextureImage: movable is the picture when its pixels may be taken.
+bool BuildImage(const Picture& picture, Picture* movable, const TextureRequest& request,
+                TextureImage* out, std::string* error) {
     *out = TextureImage();
     D3DFORMAT format = request.format;
     if (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE ||
@@ -196,17 +213,18 @@ bool BuildTextureImage(const Picture& picture, const TextureRequest& request, Te
         UINT w = std::max<UINT>(1, width >> i), h = std::max<UINT>(1, height >> i);
         std::vector<uint8_t>& target = out->levels[i];
         const PictureLevel* stored = StoredLevel(picture, i, w, h);
-        if (stored && copyBlocks &&
-            stored->bytes.size() >= PictureLevelBytes(PictureFormat::Dxt5, int(w), int(h))) {
-            target.assign(stored->bytes.begin(),
-                          stored->bytes.begin() +
-                              long(PictureLevelBytes(PictureFormat::Dxt5, int(w), int(h))));
+        const size_t blockBytes = PictureLevelBytes(PictureFormat::Dxt5, int(w), int(h));
+        if (stored && copyBlocks && stored->bytes.size() >= blockBytes) {
+            if (movable && stored->bytes.size() == blockBytes)
+                target.swap(movable->levels[i].bytes); // the file's blocks as they are
+            else
+                target.assign(stored->bytes.begin(), stored->bytes.begin() + long(blockBytes));
             previousValid = false;
             continue;
         }
         std::vector<uint8_t> pixels;
         if (stored && (i > 0 || request.colourKey == 0)) {
-            if (!PictureBgra(picture, i, &pixels)) {
+            if (!TakeLevel(movable, i, w, h, &pixels) && !PictureBgra(picture, i, &pixels)) {
                 *error = "level " + std::to_string(i) + " of the picture is cut short";
                 return false;
             }
@@ -258,4 +276,18 @@ bool BuildTextureImage(const Picture& picture, const TextureRequest& request, Te
         }
     }
     return true;
+}
+
+} // namespace
+
+bool BuildTextureImage(const Picture& picture, const TextureRequest& request, TextureImage* out,
+                       std::string* error) {
+    return BuildImage(picture, nullptr, request, out, error);
+}
+
+bool BuildTextureImage(Picture&& picture, const TextureRequest& request, TextureImage* out,
+                       std::string* error) {
+    const bool built = BuildImage(picture, &picture, request, out, error);
+    picture = Picture();
+    return built;
 }

@@ -43,6 +43,11 @@ bool DecodePictureFile(const void* data, size_t size, Picture* picture, D3DXIMAG
 bool BuildTextureImage(const Picture& picture, const TextureRequest& request, TextureImage* out,
                        std::string* error);
 
+// The same, taking the picture's own pixels for a level that is made of them
+// as they are, instead of copying them; what is left of the picture is freed.
+bool BuildTextureImage(Picture&& picture, const TextureRequest& request, TextureImage* out,
+                       std::string* error);
+
 // Bytes of one row of a level (of blocks, for DXT5) and the number of rows.
 size_t TextureRowBytes(D3DFORMAT format, UINT width);
 UINT TextureRowCount(D3DFORMAT format, UINT height);

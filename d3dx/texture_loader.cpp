@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "d3dx/parallel.h"
 #include "d3dx/results.h"
 #include "d3dx/texture_image.h"
 
 namespace {
 
-// Copies the levels into a lockable texture.
-HRESULT FillTexture(LPDIRECT3DTEXTURE9 texture, const TextureImage& image, UINT levels) {
+// Copies the levels into a lockable texture, freeing each once it is copied.
+HRESULT FillTexture(LPDIRECT3DTEXTURE9 texture, TextureImage& image, UINT levels) {
     for (UINT i = 0; i < levels; ++i) {
         UINT w = image.width >> i ? image.width >> i : 1;
         UINT h = image.height >> i ? image.height >> i : 1;
@@ -27,9 +30,13 @@ HRESULT FillTexture(LPDIRECT3DTEXTURE9 texture, const TextureImage& image, UINT 
             std::memcpy(to + size_t(row) * size_t(locked.Pitch), from + row * rowBytes, rowBytes);
         }
         texture->UnlockRect(i);
+        std::vector<uint8_t>().swap(image.levels[i]);
     }
     return D3D_OK;
 }
+
+// Temporaries of at least this many bytes are handed back to the system at once.
+constexpr size_t kLargeTemporaries = 4 << 20;
 
 } // namespace
 
@@ -66,8 +73,11 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 device, LPCVOID sr
         request.maxHeight = caps.MaxTextureHeight;
     }
     TextureImage image;
-    if (!BuildTextureImage(picture, request, &image, &error))
+    if (!BuildTextureImage(std::move(picture), request, &image, &error))
         return D3DERR_INVALIDCALL;
+    size_t temporaries = 0;
+    for (const std::vector<uint8_t>& level : image.levels)
+        temporaries += level.size();
 
     UINT levels = UINT(image.levels.size());
     bool autoGenerate = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
@@ -95,6 +105,9 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 device, LPCVOID sr
     } else {
         hr = FillTexture(result, image, fill);
     }
+    image = TextureImage();
+    if (temporaries >= kLargeTemporaries)
+        ReturnFreeMemory();
     if (FAILED(hr)) {
         result->Release();
         return hr;
@@ -118,7 +131,11 @@ HRESULT D3DXCreateTextureFromResourceExA(LPDIRECT3DDEVICE9 device, HMODULE modul
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (!data)
         return D3DXERR_INVALIDDATA;
-    return D3DXCreateTextureFromFileInMemoryEx(device, data, SizeofResource(module, found), width,
-                                               height, mipLevels, usage, format, pool, filter,
-                                               mipFilter, colourKey, srcInfo, palette, texture);
+    const DWORD size = SizeofResource(module, found);
+    HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(device, data, size, width, height, mipLevels,
+                                                     usage, format, pool, filter, mipFilter,
+                                                     colourKey, srcInfo, palette, texture);
+    // The texture holds the pixels now; the file's bytes are read no more.
+    ReleaseResourcePages(data, size);
+    return hr;
 }

@@ -28,8 +28,9 @@ packages=(
     # Wine's stand-in for the dialog font: without it Wine's dialog units differ
     # (only a recommendation of libwine, which --no-install-recommends leaves out)
     fonts-liberation
-    # Speed measurements of the scene (tests/scene/measure_speed.sh)
-    time
+    # Speed measurements of the scene (tools/benchmark.sh); glplanet is the
+    # comparison the benchmark measures beside the saver
+    time xscreensaver-gl-extra
     # Suspend notices in the shell tests: a private system bus (libdbus-1-3 comes with it)
     dbus-daemon
     # The cursor test reads the shown cursor back through XFixes

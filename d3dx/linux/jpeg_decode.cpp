@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include "d3dx/jpeg_file.h"
+#include "d3dx/linux/jpeg_strips.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ struct ErrorTrap {
     jpeg_error_mgr manager;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    const void* file; // the whole file, for the strip decoder
+    size_t fileSize;
 };
 
 void OnFatal(j_common_ptr info) {
@@ -40,6 +43,9 @@ void Decode(jpeg_decompress_struct* info, Picture* picture) {
         longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
     }
     info->out_color_space = JCS_EXT_BGRA; // the fourth byte comes out as 0xFF
+    const ErrorTrap* whole = reinterpret_cast<ErrorTrap*>(info->err);
+    if (DecodeJpegInStrips(*info, whole->file, whole->fileSize, picture))
+        return; // the same rows, decoded on several threads
     jpeg_start_decompress(info);
     picture->format = PictureFormat::Bgra32;
     picture->width = int(info->output_width);
@@ -72,6 +78,8 @@ bool ReadJpeg(const void* data, size_t size, Picture* out, std::string* error) {
     info->err = jpeg_std_error(&trap->manager);
     trap->manager.error_exit = OnFatal;
     trap->manager.emit_message = OnMessage;
+    trap->file = data;
+    trap->fileSize = size;
     jpeg_create_decompress(info.get());
     if (setjmp(trap->jump)) {
         jpeg_destroy_decompress(info.get());

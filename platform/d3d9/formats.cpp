@@ -99,9 +99,14 @@ void DecodeAlpha5(const uint8_t* block, uint8_t alpha[16]) {
 
 void DecompressBlocks(uint32_t d3dFormat, const uint8_t* blocks, uint32_t width, uint32_t height,
                       uint8_t* out) {
+    DecompressBlockRows(d3dFormat, blocks, width, height, 0, (height + 3) / 4, out);
+}
+
+void DecompressBlockRows(uint32_t d3dFormat, const uint8_t* blocks, uint32_t width, uint32_t height,
+                         uint32_t firstRow, uint32_t endRow, uint8_t* out) {
     const uint32_t blockBytes = d3dFormat == D3DFMT_DXT1 ? 8 : 16;
     const uint32_t blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
-    for (uint32_t by = 0; by < blocksHigh; ++by) {
+    for (uint32_t by = firstRow; by < endRow && by < blocksHigh; ++by) {
         for (uint32_t bx = 0; bx < blocksWide; ++bx) {
             const uint8_t* block = blocks + (by * blocksWide + bx) * blockBytes;
             uint8_t alpha[16];

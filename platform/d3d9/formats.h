@@ -30,4 +30,9 @@ uint32_t RowCount(const FormatInfo& info, uint32_t height);
 void DecompressBlocks(uint32_t d3dFormat, const uint8_t* blocks, uint32_t width, uint32_t height,
                       uint8_t* out);
 
+// The same for the block rows [firstRow, endRow) alone (pixel rows 4 * firstRow
+// up to 4 * endRow, within the height); `out` is the whole level.
+void DecompressBlockRows(uint32_t d3dFormat, const uint8_t* blocks, uint32_t width, uint32_t height,
+                         uint32_t firstRow, uint32_t endRow, uint8_t* out);
+
 } // namespace d3d9gl

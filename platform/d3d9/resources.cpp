@@ -6,6 +6,7 @@
 
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/log.h"
+#include "platform/d3d9/texture_memory.h"
 
 namespace d3d9gl {
 
@@ -165,7 +166,7 @@ Texture::Texture(Device* owner, UINT width, UINT height, UINT levelCount, DWORD 
 Texture::~Texture() {
     device->MakeCurrent();
     device->TrackTexture(this, false);
-    Evict();
+    DeleteGlTexture();
     if (pool == D3DPOOL_DEFAULT)
         device->CountDefaultPool(-1);
 }
@@ -227,6 +228,8 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
     Level& l = levels[level];
     if (l.locked)
         return Fail(D3DERR_INVALIDCALL, call, "level %u is already locked", level);
+    ReadBackLevel(level);
+    l.decoding.reset(); // the blocks may change: decoded again when they are used
     const UINT pitch = RowPitch(info, l.width);
     size_t offset = 0;
     if (rect) {
@@ -256,28 +259,91 @@ HRESULT Texture::UnlockRect(UINT level) {
         Upload(level, levels[level].memory.data());
         if ((usage & D3DUSAGE_AUTOGENMIPMAP) && level == 0)
             glGenerateMipmap(GL_TEXTURE_2D);
+        if (GlKeepsOnlyCopy())
+            ReleaseLevel(level);
+    } else if (!uploaded && pool != D3DPOOL_SYSTEMMEM && pool != D3DPOOL_SCRATCH &&
+               info.compressed && DecodesForGl() && TextureThreads() > 1) {
+        // Decoded while the program goes on; the first draw waits for it.
+        Level& l = levels[level];
+        l.decoding = std::make_unique<BackgroundDecode>(format, l.memory.data(), l.width, l.height,
+                                                        TextureThreads());
     }
     return D3D_OK;
+}
+
+bool Texture::DecodesForGl() const {
+    return !device->limits().s3tc || device->limits().software;
+}
+
+size_t Texture::LevelBytes(UINT level) const {
+    return size_t(RowPitch(info, levels[level].width)) * RowCount(info, levels[level].height);
+}
+
+bool Texture::GlKeepsOnlyCopy() const {
+    if (!device->limits().software || !DropsTextureCopies() || (usage & D3DUSAGE_AUTOGENMIPMAP))
+        return false;
+    if (pool == D3DPOOL_DEFAULT)
+        return !(usage & D3DUSAGE_DYNAMIC); // never locked: nothing reads the copy again
+    return pool == D3DPOOL_MANAGED && ReadsBackExactly(format);
+}
+
+void Texture::ReleaseLevel(UINT level) {
+    std::vector<uint8_t>().swap(levels[level].memory);
+    levels[level].heldByGl = true;
+}
+
+void Texture::ReadBackLevel(UINT level) {
+    Level& l = levels[level];
+    if (!l.heldByGl)
+        return;
+    device->MakeCurrent();
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, name);
+    l.memory.resize(LevelBytes(level));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTexImage(GL_TEXTURE_2D, GLint(level), info.uploadFormat, info.uploadType, l.memory.data());
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    l.heldByGl = false;
 }
 
 void Texture::Upload(UINT level, const uint8_t* data) {
     const Level& l = levels[level];
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (!info.compressed) {
+    if (immutable && !data)
+        return; // the storage is there; nothing to fill it with
+    if (!info.compressed && immutable) {
+        glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
+                        info.uploadFormat, info.uploadType, data);
+    } else if (!info.compressed) {
         glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(info.internalFormat), GLsizei(l.width),
                      GLsizei(l.height), 0, info.uploadFormat, info.uploadType, data);
-    } else if (device->limits().s3tc && !device->limits().software) {
+    } else if (!DecodesForGl()) {
         // A CPU rasteriser decodes a DXT block again for every texel it fetches;
         // those levels are decoded once below instead, for four times the memory.
         glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), info.internalFormat, GLsizei(l.width),
                                GLsizei(l.height), 0,
                                GLsizei(RowPitch(info, l.width) * RowCount(info, l.height)), data);
     } else {
-        std::vector<uint8_t> rgba(size_t(l.width) * l.height * 4);
-        DecompressBlocks(format, data, l.width, l.height, rgba.data());
-        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(l.width), GLsizei(l.height), 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::unique_ptr<PageBuffer> rgba;
+        const uint8_t* pixels;
+        if (levels[level].decoding) {
+            pixels = levels[level].decoding->Pixels();
+        } else {
+            rgba = std::make_unique<PageBuffer>(size_t(l.width) * l.height * 4);
+            DecompressBlocksInParallel(format, data, l.width, l.height, rgba->data(),
+                                       TextureThreads());
+            pixels = rgba->data();
+        }
+        if (immutable)
+            glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
+                            GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        else
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(l.width), GLsizei(l.height),
+                         0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        levels[level].decoding.reset();
     }
 }
 
@@ -291,30 +357,53 @@ GLuint Texture::Name() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, autoGen ? 1000 : GLint(levels.size() - 1));
+    // On a software GL the whole chain is made at once: filled level by level
+    // with glTexImage2D, the GL keeps each level apart and copies them all
+    // into one chain at the first draw, for a while holding both.
+    const GlLimits& gl = device->limits();
+    immutable = gl.software && !autoGen && (gl.glMajor > 4 || (gl.glMajor == 4 && gl.glMinor >= 2));
+    if (immutable)
+        glTexStorage2D(GL_TEXTURE_2D, GLsizei(levels.size()),
+                       info.compressed ? GL_RGBA8 : info.internalFormat, GLsizei(levels[0].width),
+                       GLsizei(levels[0].height));
     int64_t bytes = 0;
     for (UINT k = 0; k < levels.size(); ++k) {
-        Upload(k, levels[k].memory.empty() ? nullptr : levels[k].memory.data());
-        bytes += int64_t(levels[k].memory.size());
+        const bool filled = !levels[k].memory.empty();
+        Upload(k, filled ? levels[k].memory.data() : nullptr);
+        if (filled)
+            bytes += int64_t(LevelBytes(k));
         if (autoGen)
             break;
     }
     if (autoGen)
         glGenerateMipmap(GL_TEXTURE_2D);
     device->CountTextureBytes(bytes);
+    countedBytes = bytes;
     uploaded = true;
+    if (GlKeepsOnlyCopy())
+        for (UINT k = 0; k < levels.size(); ++k)
+            ReleaseLevel(k);
     return name;
 }
 
 void Texture::Evict() {
     if (!uploaded)
         return;
+    // The GL copy may be the only one: the levels come back first.
+    for (UINT k = 0; k < levels.size(); ++k)
+        ReadBackLevel(k);
+    DeleteGlTexture();
+}
+
+void Texture::DeleteGlTexture() {
+    if (!uploaded)
+        return;
     glDeleteTextures(1, &name);
-    int64_t bytes = 0;
-    for (const Level& l : levels)
-        bytes += int64_t(l.memory.size());
-    device->CountTextureBytes(-bytes);
+    device->CountTextureBytes(-countedBytes);
+    countedBytes = 0;
     name = 0;
     uploaded = false;
+    immutable = false;
 }
 
 HRESULT Texture::CopyFrom(const Texture& source) {
@@ -322,10 +411,13 @@ HRESULT Texture::CopyFrom(const Texture& source) {
         source.levels[0].width != levels[0].width || source.levels[0].height != levels[0].height)
         return Fail(D3DERR_INVALIDCALL, "IDirect3DDevice9::UpdateTexture",
                     "the textures differ in format or size");
-    for (size_t k = 0; k < levels.size(); ++k)
-        levels[k].memory = source.levels[k].memory;
     device->MakeCurrent();
-    Evict();
+    DeleteGlTexture();
+    for (size_t k = 0; k < levels.size(); ++k) {
+        levels[k].decoding.reset();
+        levels[k].memory = source.levels[k].memory;
+        levels[k].heldByGl = false;
+    }
     Name();
     return D3D_OK;
 }

@@ -10,6 +10,7 @@
 #include "platform/d3d9/com_object.h"
 #include "platform/d3d9/formats.h"
 #include "platform/d3d9/shader_translator.h"
+#include "platform/d3d9/texture_memory.h"
 
 namespace d3d9gl {
 
@@ -134,15 +135,17 @@ public:
 
     // The GL texture, created and filled on first use (and again after eviction).
     GLuint Name();
-    // Drops the GL copy of a managed texture.
+    // Drops the GL copy of a managed texture, keeping its contents.
     void Evict();
     // Copies all levels from a texture of the same shape (UpdateTexture).
     HRESULT CopyFrom(const Texture& source);
 
     struct Level {
         UINT width, height;
-        std::vector<uint8_t> memory; // empty for default-pool textures that are not dynamic
+        std::vector<uint8_t> memory; // empty while heldByGl
         bool locked = false;
+        bool heldByGl = false; // the GL texture holds the only copy (texture_memory.h)
+        std::unique_ptr<BackgroundDecode> decoding; // DXT pixels made ahead of the upload
     };
     std::vector<Level> levels;
     DWORD usage;
@@ -152,9 +155,20 @@ public:
 
 private:
     bool Lockable() const { return pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC); }
+    size_t LevelBytes(UINT level) const;
+    // Whether the GL's copy may be the only one once uploaded (texture_memory.h).
+    bool GlKeepsOnlyCopy() const;
+    // Lets the layer's copy of a level go, or reads it back from the GL.
+    void ReleaseLevel(UINT level);
+    void ReadBackLevel(UINT level);
+    // Whether compressed levels reach the GL decoded (a software GL, or no S3TC).
+    bool DecodesForGl() const;
     void Upload(UINT level, const uint8_t* data);
+    void DeleteGlTexture();
     GLuint name = 0;
     bool uploaded = false;
+    bool immutable = false;   // storage made by glTexStorage2D: levels go in by glTexSubImage2D
+    int64_t countedBytes = 0; // what Name() added to the device's texture bytes
     DWORD lod = 0;
     D3DTEXTUREFILTERTYPE autoGenFilter = D3DTEXF_LINEAR;
 };

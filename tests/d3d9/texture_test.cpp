@@ -1,11 +1,15 @@
 // Textures: uploads of A8R8G8B8 and DXT5, filters, address modes, mip chains,
-// LOD bias, and the rules of the pools.
+// LOD bias, the rules of the pools, and the contents of managed textures when
+// the GL's copy is the only one.
 #include <cstring>
+#include <random>
 
 #include "tests/d3d9/d3d9_fixture.h"
 
 // After GoogleTest: the GL headers bring X11's None macro.
 #include "platform/d3d9/formats.h"
+#include "platform/d3d9/test_hooks.h"
+#include "platform/d3d9/texture_memory.h"
 
 namespace {
 
@@ -226,6 +230,163 @@ TEST_F(TextureTest, ManagedTexturesComeBackAfterEviction) {
     DrawTextured(texture);
     EXPECT_EQ(PixelAt(32, 32), 0xFF996633u);
     texture->Release();
+}
+
+// What happens to a managed texture between writing it and reading it again.
+enum class Between { Drawing, Reset, Eviction, LostAndReset, RewriteAfterDrawing };
+
+struct ManagedCase {
+    D3DFORMAT format;
+    Between between;
+};
+
+class ManagedContentsTest : public TextureTest, public ::testing::WithParamInterface<ManagedCase> {
+protected:
+    // Bytes of every level, different in every byte (the fourth too), from `seed`.
+    static std::vector<std::vector<uint8_t>> Pattern(const std::vector<size_t>& sizes,
+                                                     unsigned seed) {
+        std::mt19937 random(seed);
+        std::vector<std::vector<uint8_t>> levels;
+        for (size_t size : sizes) {
+            std::vector<uint8_t> bytes(size);
+            for (uint8_t& b : bytes)
+                b = uint8_t(random());
+            levels.push_back(bytes);
+        }
+        return levels;
+    }
+    // Writes (or, with `check`, compares) every level through LockRect.
+    void Levels(IDirect3DTexture9* texture, std::vector<std::vector<uint8_t>>& bytes, bool check,
+                const char* when) {
+        for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+            D3DLOCKED_RECT locked;
+            ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+            uint8_t* memory = static_cast<uint8_t*>(locked.pBits);
+            const size_t size = bytes[level].size();
+            if (check)
+                EXPECT_EQ(0, std::memcmp(memory, bytes[level].data(), size))
+                    << "level " << level << " " << when;
+            else
+                std::memcpy(memory, bytes[level].data(), size);
+            texture->UnlockRect(level);
+        }
+    }
+};
+
+// A managed texture reads back what was written, and draws it, whatever the
+// layer keeps of it on this GL: after drawing, a reset, an eviction, a lost
+// device, and after a level is written again once the GL has it.
+TEST_P(ManagedContentsTest, LevelsReadBackAsWrittenAndDraw) {
+    const ManagedCase c = GetParam();
+    const UINT size = 16;
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(size, size, 3, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr),
+              D3D_OK);
+    d3d9gl::FormatInfo info;
+    ASSERT_TRUE(d3d9gl::LookUpFormat(c.format, &info));
+    std::vector<size_t> sizes;
+    for (UINT level = 0, s = size; level < 3; ++level, s /= 2)
+        sizes.push_back(size_t(d3d9gl::RowPitch(info, s)) * d3d9gl::RowCount(info, s));
+    std::vector<std::vector<uint8_t>> bytes = Pattern(sizes, 7);
+    Levels(texture, bytes, false, "");
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    DrawTextured(texture); // the GL has it now
+    const std::vector<uint32_t> drawn = ReadBack();
+
+    D3DPRESENT_PARAMETERS p = Parameters(D3DMULTISAMPLE_NONE);
+    switch (c.between) {
+    case Between::Drawing:
+        break;
+    case Between::Reset:
+        ASSERT_EQ(device->Reset(&p), D3D_OK);
+        break;
+    case Between::Eviction:
+        ASSERT_EQ(device->EvictManagedResources(), D3D_OK);
+        break;
+    case Between::LostAndReset:
+        HalvaneD3D9ForceDeviceState(D3DERR_DEVICELOST);
+        EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+        HalvaneD3D9ForceDeviceState(D3DERR_DEVICENOTRESET);
+        ASSERT_EQ(device->Reset(&p), D3D_OK);
+        break;
+    case Between::RewriteAfterDrawing: {
+        std::vector<std::vector<uint8_t>> again = Pattern(sizes, 8);
+        Levels(texture, again, false, "");
+        bytes = again;
+        break;
+    }
+    }
+    Levels(texture, bytes, true, "when read again");
+    Levels(texture, bytes, true, "after a second lock"); // the unlock kept them too
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    DrawTextured(texture);
+    if (c.between != Between::RewriteAfterDrawing)
+        EXPECT_EQ(ReadBack(), drawn) << "the GL copy changed";
+    else
+        EXPECT_NE(ReadBack(), drawn) << "the rewritten level was not uploaded";
+    texture->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormatsAndEvents, ManagedContentsTest,
+    ::testing::Values(ManagedCase{D3DFMT_A8R8G8B8, Between::Drawing},
+                      ManagedCase{D3DFMT_A8R8G8B8, Between::Reset},
+                      ManagedCase{D3DFMT_A8R8G8B8, Between::Eviction},
+                      ManagedCase{D3DFMT_A8R8G8B8, Between::LostAndReset},
+                      ManagedCase{D3DFMT_A8R8G8B8, Between::RewriteAfterDrawing},
+                      ManagedCase{D3DFMT_X8R8G8B8, Between::Eviction},
+                      ManagedCase{D3DFMT_X8R8G8B8, Between::RewriteAfterDrawing},
+                      ManagedCase{D3DFMT_DXT5, Between::Eviction},
+                      ManagedCase{D3DFMT_DXT5, Between::LostAndReset},
+                      ManagedCase{D3DFMT_DXT5, Between::RewriteAfterDrawing}));
+
+// A rectangle lock of a level the GL alone holds reads and writes the right texels.
+TEST_F(TextureTest, RectangleLockAfterUploadReachesTheRightTexels) {
+    IDirect3DTexture9* texture = MakeTexture(
+        8, 8, 1, D3DPOOL_MANAGED, [](UINT, UINT x, UINT y) { return 0xFF000000u | (y << 8) | x; });
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    DrawTextured(texture);
+    const RECT rect = {2, 3, 6, 5};
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, &rect, 0), D3D_OK);
+    uint32_t* first = static_cast<uint32_t*>(locked.pBits);
+    EXPECT_EQ(first[0], 0xFF000302u); // texel (2, 3)
+    first[1] = 0xFFFF00FFu;           // texel (3, 3)
+    texture->UnlockRect(0);
+    DrawTextured(texture);
+    EXPECT_EQ(PixelAt(3 * 8 + 4, 3 * 8 + 4), 0xFFFF00FFu);
+    EXPECT_EQ(PixelAt(2 * 8 + 4, 3 * 8 + 4), 0xFF000302u);
+    texture->Release();
+}
+
+// DXT levels decoded in bands on several threads come out byte for byte as on one.
+TEST(Dxt5Decoder, BandsOnSeveralThreadsDecodeAsOneThread) {
+    struct Size {
+        uint32_t width, height;
+    } sizes[] = {{1, 1}, {6, 10}, {64, 260}, {1024, 516}, {4096, 2048}};
+    std::mt19937 random(49);
+    for (uint32_t format : {uint32_t(D3DFMT_DXT5), uint32_t(D3DFMT_DXT1)}) {
+        for (const Size& s : sizes) {
+            const size_t blockBytes = format == D3DFMT_DXT1 ? 8 : 16;
+            std::vector<uint8_t> blocks(size_t((s.width + 3) / 4) * ((s.height + 3) / 4) *
+                                        blockBytes);
+            for (uint8_t& b : blocks)
+                b = uint8_t(random());
+            const size_t pixels = size_t(s.width) * s.height * 4;
+            std::vector<uint8_t> one(pixels), several(pixels, 0xCD);
+            d3d9gl::DecompressBlocks(format, blocks.data(), s.width, s.height, one.data());
+            for (unsigned threads : {2u, 3u, 15u}) {
+                std::fill(several.begin(), several.end(), 0xCD);
+                d3d9gl::DecompressBlocksInParallel(format, blocks.data(), s.width, s.height,
+                                                   several.data(), threads);
+                EXPECT_EQ(one, several) << s.width << " x " << s.height << " on " << threads;
+            }
+        }
+    }
 }
 
 TEST_F(TextureTest, CreationRefusesWhatCannotExist) {

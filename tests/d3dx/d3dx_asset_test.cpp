@@ -7,7 +7,17 @@
 
 #include "d3dx/d3dx.h"
 #include "d3dx/dds_file.h"
+#include "d3dx/jpeg_file.h"
+#include "d3dx/parallel.h"
 #include "tests/support/fake_direct3d.h"
+
+#ifndef _WIN32
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "d3dx/linux/jpeg_strips.h"
+#endif
 
 namespace {
 
@@ -123,6 +133,64 @@ TEST(AssetMeshes, PlanetTangentsAreUnitPerpendicularAndContinuousAcrossTheSeam) 
     loaded->Release();
     clone->Release();
 }
+
+#ifndef _WIN32
+// The normal map carries restart markers, so the reader here cuts it into
+// strips; the strips decode to exactly the pixels of one decoder, and a damaged
+// file fails the same way either way.
+TEST(AssetTextures, NormalMapStripsDecodeAsTheWholeFile) {
+    const std::vector<uint8_t> file = ReadAsset(412);
+    ASSERT_FALSE(file.empty());
+    SetParallelThreads(1); // no strips: one decoder over the whole file
+    Picture whole;
+    std::string error;
+    ASSERT_TRUE(ReadJpeg(file.data(), file.size(), &whole, &error)) << error;
+
+    SetParallelThreads(8);
+    jpeg_decompress_struct header;
+    jpeg_error_mgr errors;
+    header.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&header);
+    jpeg_mem_src(&header, file.data(), static_cast<unsigned long>(file.size()));
+    ASSERT_EQ(jpeg_read_header(&header, TRUE), JPEG_HEADER_OK);
+    EXPECT_GT(header.restart_interval, 0u);
+    Picture strips;
+    EXPECT_TRUE(DecodeJpegInStrips(header, file.data(), file.size(), &strips));
+    jpeg_destroy_decompress(&header);
+    ASSERT_EQ(strips.levels.size(), 1u);
+    EXPECT_EQ(strips.width, whole.width);
+    EXPECT_EQ(strips.height, whole.height);
+    EXPECT_TRUE(strips.levels[0].bytes == whole.levels[0].bytes);
+    Picture read;
+    ASSERT_TRUE(ReadJpeg(file.data(), file.size(), &read, &error)) << error;
+    EXPECT_TRUE(read.levels[0].bytes == whole.levels[0].bytes);
+
+    // A marker of the fifth strip destroyed, and the file cut short.
+    std::vector<uint8_t> damaged = file;
+    size_t seen = 0;
+    for (size_t i = 1000; i + 1 < damaged.size(); ++i)
+        if (damaged[i] == 0xFF && damaged[i + 1] >= 0xD0 && damaged[i + 1] <= 0xD7 && ++seen == 5) {
+            damaged[i + 1] = 0x00;
+            break;
+        }
+    const std::vector<uint8_t> cut(file.begin(), file.begin() + long(file.size() / 2));
+    const std::vector<uint8_t>* bads[] = {&damaged, &cut};
+    for (const std::vector<uint8_t>* bad : bads) {
+        std::string oneError, severalError;
+        Picture one, several;
+        SetParallelThreads(1);
+        const bool oneRead = ReadJpeg(bad->data(), bad->size(), &one, &oneError);
+        SetParallelThreads(8);
+        const bool severalRead = ReadJpeg(bad->data(), bad->size(), &several, &severalError);
+        EXPECT_EQ(oneRead, severalRead);
+        EXPECT_EQ(oneError, severalError);
+        if (oneRead && severalRead) {
+            EXPECT_TRUE(one.levels[0].bytes == several.levels[0].bytes);
+        }
+    }
+    SetParallelThreads(0);
+}
+#endif
 
 TEST(AssetTextures, PlanetAndSkyPicturesLoadAsTheScenesAskForThem) {
     FakeDevice device;

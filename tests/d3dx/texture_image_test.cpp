@@ -1,10 +1,13 @@
 // Texture levels made from decoded pictures: sizes, level counts, formats,
-// filters, colour keys and the reuse of stored DXT5 blocks.
+// filters, colour keys, the reuse of stored DXT5 blocks, and the same bytes
+// whatever the number of threads.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "d3dx/dxt5_codec.h"
+#include "d3dx/parallel.h"
 #include "d3dx/texture_image.h"
 
 namespace {
@@ -171,6 +174,61 @@ TEST(TextureImage, MipLevelsComeFromTheLevelAboveWithTheMipFilter) {
     EXPECT_TRUE(point.levels[1][0] == 0 || point.levels[1][0] == 255);
 }
 
+// A Bgra32 picture of random bytes, alpha included.
+Picture Noise(int width, int height, unsigned seed) {
+    Picture p = Gradient(width, height);
+    std::mt19937 random(seed);
+    for (uint8_t& b : p.levels[0].bytes)
+        b = uint8_t(random());
+    return p;
+}
+
+// Every path that filters in bands of rows, on one thread and on several:
+// halving with the box filter, resizing up and down with the others, mirrored
+// or wrapped, and a chain made from the picture's own pixels (taken, not copied).
+TEST(TextureImage, LevelsAreTheSameOnOneThreadAndOnSeveral) {
+    struct Case {
+        int width, height;
+        UINT outWidth, outHeight;
+        DWORD filter, mipFilter;
+        D3DFORMAT format;
+    } cases[] = {
+        {1024, 512, 1024, 512, D3DX_DEFAULT, D3DX_DEFAULT,
+         D3DFMT_A8R8G8B8}, // the normal map's path
+        {1000, 300, 1024, 512, D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, D3DFMT_X8R8G8B8},
+        {700, 900, 256, 256, D3DX_FILTER_LINEAR | D3DX_FILTER_MIRROR, D3DX_FILTER_BOX,
+         D3DFMT_A8R8G8B8},
+        {300, 200, 256, 128, D3DX_FILTER_BOX, D3DX_FILTER_POINT, D3DFMT_DXT5},
+    };
+    for (const Case& c : cases) {
+        const Picture picture = Noise(c.width, c.height, unsigned(c.width));
+        TextureRequest request;
+        request.width = c.outWidth;
+        request.height = c.outHeight;
+        request.levels = 0;
+        request.format = c.format;
+        request.filter = c.filter;
+        request.mipFilter = c.mipFilter;
+        SetParallelThreads(1);
+        const TextureImage one = Build(picture, request);
+        for (unsigned threads : {2u, 5u, 16u}) {
+            SetParallelThreads(threads);
+            const TextureImage several = Build(picture, request);
+            ASSERT_EQ(one.levels.size(), several.levels.size());
+            for (size_t i = 0; i < one.levels.size(); ++i)
+                EXPECT_EQ(one.levels[i], several.levels[i])
+                    << c.width << " x " << c.height << " level " << i << " on " << threads;
+            Picture taken = picture;
+            TextureImage fromTaken;
+            std::string error;
+            ASSERT_TRUE(BuildTextureImage(std::move(taken), request, &fromTaken, &error)) << error;
+            EXPECT_EQ(fromTaken.levels, one.levels) << c.width << " x " << c.height;
+            EXPECT_TRUE(taken.levels.empty()); // what was left of it is freed
+        }
+    }
+    SetParallelThreads(0);
+}
+
 TEST(TextureImage, ColourKeyTurnsMatchingPixelsTransparentBlack) {
     Picture picture = GreyRow({10, 20, 10});
     TextureRequest request;
@@ -203,6 +261,12 @@ TEST(TextureImage, StoredDxt5LevelsAreCopiedWhenTheSizesMatch) {
     ASSERT_EQ(image.levels.size(), 4u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(image.levels[i], dxt.levels[i].bytes) << i;
+    // Taken from the picture instead of copied, the levels are the same.
+    Picture taken = dxt;
+    TextureImage fromTaken;
+    std::string error;
+    ASSERT_TRUE(BuildTextureImage(std::move(taken), request, &fromTaken, &error)) << error;
+    EXPECT_EQ(fromTaken.levels, image.levels);
     // The 1 x 1 level the file lacks is made from the 2 x 2 one.
     std::vector<uint8_t> last;
     DecodeDxt5(image.levels[3].data(), 1, 1, &last);

@@ -1,6 +1,6 @@
 // Baseline JPEG through libjpeg-turbo. Full-resolution chroma keeps the normal
 // map's x and y (red and green) sharp; Huffman tables are optimised, which is
-// still baseline.
+// still baseline; restart markers start every eighth MCU row.
 #include "tools/assetgen/jpeg_writer.h"
 
 #include <cstdio>
@@ -24,6 +24,9 @@ std::vector<uint8_t> EncodeJpeg(const Image& image, int quality) {
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     info.optimize_coding = TRUE;
+    // A restart marker every eight MCU rows (64 pixel rows) lets a reader cut
+    // the picture into strips and decode them at once; the pixels stay the same.
+    info.restart_in_rows = 8;
     for (int c = 0; c < 3; ++c) {
         info.comp_info[c].h_samp_factor = 1;
         info.comp_info[c].v_samp_factor = 1;

@@ -1,0 +1,50 @@
+// Threads, processors and memory hand-back for the D3DX subset on Linux.
+#include <malloc.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "d3dx/parallel.h"
+#include "d3dx/thread_start.h"
+
+unsigned ProcessorsOfProcess() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+    unsigned n = std::thread::hardware_concurrency();
+    return n ? n : 1;
+}
+
+void RunOnThreads(int count, const std::function<void(int)>& task) {
+    std::vector<std::thread> helpers;
+    for (int k = 1; k < count; ++k)
+        helpers.emplace_back(task, k);
+    task(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+void ReturnFreeMemory() {
+    malloc_trim(0);
+}
+
+void ReleaseResourcePages(const void* data, size_t size) {
+    // Whole pages inside the bytes only; MADV_PAGEOUT keeps the contents (it
+    // never discards what only memory holds), so it is safe on any mapping.
+    // Below a megabyte it is not worth a call; above, the system takes some
+    // milliseconds over it, on a thread of its own that nothing waits for.
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + size) & ~(page - 1);
+#ifdef MADV_PAGEOUT
+    if (end > begin && end - begin >= (1u << 20))
+        std::thread([begin, end] {
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_PAGEOUT);
+        }).detach();
+#endif
+}

@@ -1,0 +1,103 @@
+// Texture copies on a software GL, and DXT decoding on several threads.
+#include "platform/d3d9/texture_memory.h"
+
+#include <sched.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include <d3d9.h>
+
+#include "platform/d3d9/formats.h"
+
+namespace d3d9gl {
+
+bool DropsTextureCopies() {
+    static const bool drops = [] {
+        const char* copies = std::getenv("HALVANE_D3D9_TEXTURE_COPIES");
+        return !(copies && !std::strcmp(copies, "keep"));
+    }();
+    return drops;
+}
+
+bool ReadsBackExactly(uint32_t d3dFormat) {
+    // X8R8G8B8 is stored without its fourth byte, R5G6B5 may be widened.
+    return d3dFormat == D3DFMT_A8R8G8B8 || d3dFormat == D3DFMT_A8B8G8R8;
+}
+
+unsigned TextureThreads() {
+    static const unsigned threads = [] {
+        if (const char* asked = std::getenv("HALVANE_D3D9_TEXTURE_THREADS")) {
+            const int n = std::atoi(asked);
+            if (n >= 1)
+                return unsigned(n);
+        }
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            return unsigned(std::max(1, CPU_COUNT(&set)));
+        return std::max(1u, std::thread::hardware_concurrency());
+    }();
+    return threads;
+}
+
+void DecompressBlocksInParallel(uint32_t d3dFormat, const uint8_t* blocks, uint32_t width,
+                                uint32_t height, uint8_t* out, unsigned threads) {
+    const uint32_t rows = (height + 3) / 4, blocksWide = (width + 3) / 4;
+    // A band of fewer blocks is not worth a thread.
+    const uint32_t kBlocksPerBand = 16384;
+    const uint32_t rowsPerBand = std::max(1u, kBlocksPerBand / blocksWide);
+    const uint32_t bands = std::max(1u, std::min<uint32_t>(threads, rows / rowsPerBand));
+    if (bands == 1) {
+        DecompressBlocks(d3dFormat, blocks, width, height, out);
+        return;
+    }
+    auto band = [=](uint32_t k) {
+        DecompressBlockRows(d3dFormat, blocks, width, height, rows * k / bands,
+                            rows * (k + 1) / bands, out);
+    };
+    std::vector<std::thread> helpers;
+    for (uint32_t k = 1; k < bands; ++k)
+        helpers.emplace_back(band, k);
+    band(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+PageBuffer::PageBuffer(size_t n) : size(std::max<size_t>(n, 1)) {
+    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    bytes = static_cast<uint8_t*>(pages);
+}
+
+PageBuffer::~PageBuffer() {
+    munmap(bytes, size);
+}
+
+BackgroundDecode::BackgroundDecode(uint32_t d3dFormat, const uint8_t* blocks, uint32_t width,
+                                   uint32_t height, unsigned threads) {
+    // The pages are touched first by the worker, so the caller pays none of it.
+    worker = std::thread([=] {
+        pixels = std::make_unique<PageBuffer>(size_t(width) * height * 4);
+        DecompressBlocksInParallel(d3dFormat, blocks, width, height, pixels->data(), threads);
+    });
+}
+
+BackgroundDecode::~BackgroundDecode() {
+    if (worker.joinable())
+        worker.join();
+}
+
+const uint8_t* BackgroundDecode::Pixels() {
+    if (worker.joinable())
+        worker.join();
+    return pixels->data();
+}
+
+} // namespace d3d9gl

@@ -1,0 +1,81 @@
+// How texture levels are held on a GL that rasterises on the CPU, where the
+// GL's own copy of a texture already sits in system memory.
+//
+// - One restorable copy. Once the GL holds every level of a managed texture in
+//   a format it gives back byte for byte (A8R8G8B8, A8B8G8R8), the layer lets
+//   its own copy of the levels go. LockRect of such a level first reads it
+//   back from the GL (glGetTexImage), and EvictManagedResources reads every
+//   level back before the GL copy is deleted, so the contents stay as Direct3D
+//   promises for the managed pool. Default-pool textures that cannot be locked
+//   keep no copy either once the GL has them. DXT levels stay with the layer:
+//   the GL holds them decoded and could not give the blocks back.
+// - DXT levels are decoded for the GL on several threads, a band of block rows
+//   each. A level written before the texture's first use starts decoding at
+//   once, on a thread of its own (BackgroundDecode), while the program goes on
+//   loading. The upload at the first draw waits for that level's decoding;
+//   LockRect of the level waits and drops it (the program may change the
+//   blocks); so does releasing the texture. Every later call sees the texture
+//   as written.
+//
+// On a hardware GL none of this applies: the layer keeps its copy and uploads
+// compressed levels as they are.
+//
+// For tests: HALVANE_D3D9_TEXTURE_COPIES=keep keeps the layer's copy of every
+// level; HALVANE_D3D9_TEXTURE_THREADS=n decodes on at most n threads (1: on
+// the calling thread alone, at the upload, nothing in the background).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+namespace d3d9gl {
+
+// False when HALVANE_D3D9_TEXTURE_COPIES=keep asks the layer to keep its copies.
+bool DropsTextureCopies();
+
+// Whether the GL gives levels of this format back exactly as they were written.
+bool ReadsBackExactly(uint32_t d3dFormat);
+
+// Threads for decoding: the processors this process may run on, or
+// HALVANE_D3D9_TEXTURE_THREADS when it is set.
+unsigned TextureThreads();
+
+// DecompressBlocks on up to `threads` threads; the same bytes as one thread.
+void DecompressBlocksInParallel(uint32_t d3dFormat, const uint8_t* blocks, uint32_t width,
+                                uint32_t height, uint8_t* out, unsigned threads);
+
+// Memory for a decoded level that goes back to the system when it is freed,
+// whatever the allocator's thresholds.
+class PageBuffer {
+public:
+    explicit PageBuffer(size_t bytes);
+    ~PageBuffer();
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+    uint8_t* data() const { return bytes; }
+
+private:
+    uint8_t* bytes;
+    size_t size;
+};
+
+// One level's blocks decoded on another thread. The blocks must stay as they
+// are until Pixels() returns or the object is gone.
+class BackgroundDecode {
+public:
+    BackgroundDecode(uint32_t d3dFormat, const uint8_t* blocks, uint32_t width, uint32_t height,
+                     unsigned threads);
+    ~BackgroundDecode(); // waits for the decoding
+    BackgroundDecode(const BackgroundDecode&) = delete;
+    BackgroundDecode& operator=(const BackgroundDecode&) = delete;
+    // Waits for the decoding; the RGBA8 pixels of the level.
+    const uint8_t* Pixels();
+
+private:
+    std::unique_ptr<PageBuffer> pixels;
+    std::thread worker;
+};
+
+} // namespace d3d9gl

@@ -631,11 +631,15 @@ HRESULT Device::Draw(const char* call, D3DPRIMITIVETYPE type, UINT count, const 
                 baseVertex);
         }
     }
-    // A CPU rasteriser starts on queued work only when it is flushed: hand it
-    // each large draw at once, so its threads fill that draw's pixels while
-    // this thread transforms the next one's vertices.
+    // A CPU rasteriser starts on queued work only when it is flushed. When
+    // Present waits for the picture, hand it each large draw at once, so its
+    // threads fill that draw's pixels while this thread transforms the next
+    // one's vertices. When the presenting thread takes the frame, the whole
+    // frame goes as one batch instead: its threads then work through it
+    // without waiting for each other after every draw, while this thread
+    // goes on with the next frame.
     const UINT kLargeDraw = 1024;
-    if (limits().software && count >= kLargeDraw)
+    if (limits().software && !spareColour && count >= kLargeDraw)
         glFlush();
     return D3D_OK;
 }

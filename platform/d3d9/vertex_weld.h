@@ -1,4 +1,4 @@
-// Welded index lists: large indexed triangle lists drawn with identical
+// Welded vertices: large indexed triangle lists drawn with identical
 // vertices merged, for a GL that transforms vertices on the CPU.
 //
 // What it does: a mesh that stores every corner again for each triangle
@@ -6,10 +6,12 @@
 // each corner again, since its vertex cache only recognises an index it has
 // seen. For such a draw the cache finds the vertices whose bytes are
 // identical, every byte of the vertex, so the vertex program gives each the
-// same result, and keeps an index list of the same triangles in the same
-// order whose corners point at the first of each set of identical vertices.
-// The device then draws that list instead: the same pixels, fewer vertices
-// transformed.
+// same result, and keeps a copy of the distinct vertices (in the order the
+// list first uses them) with an index list of the same triangles in the
+// same order over that copy. The device then draws those instead: the same
+// pixels, fewer vertices transformed. (Only pointing the corners at the
+// first of their identical vertices in the original buffer was measured
+// slower on llvmpipe: the scattered fetches cost more than the saved work.)
 //
 // When it is used: only on a GL that rasterises in software, for triangle
 // lists of at least kMinimumTriangles from buffers that are not dynamic and

@@ -20,7 +20,8 @@ endfunction()
 # halvane_add_gtest, on them. The Windows build runs under Wine and compares
 # its pictures with the Linux build's of the same test (HALVANE_HOST_BUILD_DIR).
 # DRIVER (Linux): the run is made under that Mesa driver (GALLIUM_DRIVER), and
-# once more under the default one, whose pictures the checker compares with.
+# once more under the default one, whose pictures the checker compares with;
+# the pictures go into <binary dir>/pictures-<driver>.
 function(halvane_add_picture_test)
     cmake_parse_arguments(T "" "NAME;CHECKER;SEED;CAPTURES;TIMEOUT;WINDOW;DRIVER" "" ${ARGN})
     set_tests_properties(${T_CHECKER} PROPERTIES DISABLED TRUE) # run by ${T_NAME}
@@ -28,11 +29,18 @@ function(halvane_add_picture_test)
         return()
     endif()
     file(RELATIVE_PATH folder ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    # A folder of its own for a run under another driver: the folder is
+    # emptied at the start, and the plain test of the same directory (whose
+    # pictures the Windows build compares with) keeps its own.
+    set(pictures pictures)
+    if(T_DRIVER)
+        set(pictures pictures-${T_DRIVER})
+    endif()
     set(emulator "")
     set(compare "")
     if(WIN32)
         set(emulator wine)
-        set(compare "${HALVANE_HOST_BUILD_DIR}/${folder}/pictures")
+        set(compare "${HALVANE_HOST_BUILD_DIR}/${folder}/${pictures}")
     endif()
     if(NOT T_WINDOW)
         set(T_WINDOW 800x600)
@@ -42,7 +50,7 @@ function(halvane_add_picture_test)
                 HALVANE_PICTURE_DRIVER=${T_DRIVER}
                 bash ${CMAKE_SOURCE_DIR}/tests/support/run_saver_pictures.sh ${T_SEED} ${T_CAPTURES}
                 ${T_TIMEOUT} $<TARGET_FILE:Halvane> $<TARGET_FILE:${T_CHECKER}>
-                ${CMAKE_CURRENT_BINARY_DIR}/pictures "${emulator}" "${compare}")
+                ${CMAKE_CURRENT_BINARY_DIR}/${pictures} "${emulator}" "${compare}")
     # Alone: another saver window on the display, or keys sent to one, would end this run.
     math(EXPR limit "${T_TIMEOUT} + 120")
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${limit} LABELS pictures RUN_SERIAL TRUE)

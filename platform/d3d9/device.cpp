@@ -109,6 +109,10 @@ HRESULT Device::SetUp(HWND hwnd, const D3DPRESENT_PARAMETERS& parameters) {
         return Fail(D3DERR_NOTAVAILABLE, call, "OpenGL %d.%d is below the 3.3 this layer needs",
                     limits().glMajor, limits().glMinor);
 
+    // A CPU rasteriser finishes the frame while Present has already returned.
+    if (limits().software && PresentThread::Enabled())
+        presenter.Start(display, config, context, drawable);
+
     presentation = parameters;
     if (presentation.BackBufferWidth == 0)
         presentation.BackBufferWidth = UINT(std::max(1, attributes.width));
@@ -128,6 +132,7 @@ HRESULT Device::SetUp(HWND hwnd, const D3DPRESENT_PARAMETERS& parameters) {
     glGenBuffers(1, &streamIndexBuffer);
     glGenSamplers(16, samplers);
     SetDefaultStates();
+    weldVertices = limits().software && WeldCache::Enabled();
 
     if (const char* state = std::getenv("HALVANE_D3D9_DEVICE_STATE")) {
         if (!std::strcmp(state, "lost"))
@@ -139,11 +144,13 @@ HRESULT Device::SetUp(HWND hwnd, const D3DPRESENT_PARAMETERS& parameters) {
 }
 
 Device::~Device() {
+    presenter.Stop();
     if (context) {
         MakeCurrent();
         for (auto& entry : fvfDeclarations)
             entry.second->Release();
         fvfDeclarations.clear();
+        welds.Clear();
         for (auto& entry : programs)
             glDeleteProgram(entry.second.name);
         for (auto& entry : fixedShaders)
@@ -228,6 +235,13 @@ HRESULT Device::CreateBackBuffer() {
                                   resolveColour);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
+    // Two colour buffers alternate only where the back buffer's contents
+    // after Present are undefined anyway.
+    if (presenter.Running() && !samples && p.SwapEffect == D3DSWAPEFFECT_DISCARD) {
+        glGenRenderbuffers(1, &spareColour);
+        glBindRenderbuffer(GL_RENDERBUFFER, spareColour);
+        glRenderbufferStorage(GL_RENDERBUFFER, colourFormat, w, h);
+    }
     glEnable(GL_MULTISAMPLE);
     glClearColor(0, 0, 0, 0);
     glClearDepth(1.0);
@@ -236,12 +250,15 @@ HRESULT Device::CreateBackBuffer() {
 }
 
 void Device::DestroyBackBuffer() {
+    // The frame in flight reads the picture until it is on the window.
+    presenter.Wait();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    GLuint buffers[] = {colourBuffer, depthBuffer, resolveColour};
-    glDeleteRenderbuffers(3, buffers);
+    GLuint buffers[] = {colourBuffer, depthBuffer, resolveColour, spareColour};
+    glDeleteRenderbuffers(4, buffers);
     GLuint framebuffers[] = {framebuffer, resolveFramebuffer};
     glDeleteFramebuffers(2, framebuffers);
     framebuffer = colourBuffer = depthBuffer = resolveFramebuffer = resolveColour = 0;
+    spareColour = 0;
 }
 
 void Device::UpdateLostState() {
@@ -375,6 +392,15 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
         return D3DERR_DEVICELOST;
     MakeCurrent();
     ResolveBackBuffer();
+    if (spareColour)
+        HandToPresenter();
+    else
+        CopyToWindow();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    return D3D_OK;
+}
+
+void Device::CopyToWindow() {
     const GLint w = GLint(presentation.BackBufferWidth), h = GLint(presentation.BackBufferHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer ? resolveFramebuffer : framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -384,8 +410,19 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
     glBlitFramebuffer(0, 0, w, h, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
     glXSwapBuffers(display, drawable);
+}
+
+void Device::HandToPresenter() {
+    const GLint w = GLint(presentation.BackBufferWidth), h = GLint(presentation.BackBufferHeight);
+    // The previous frame's colour buffer, drawn in next, is free once that
+    // frame is on the window.
+    presenter.Wait();
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    presenter.Submit(colourBuffer, w, h, drawableWidth, drawableHeight, fence);
+    std::swap(colourBuffer, spareColour);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    return D3D_OK;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
 }
 
 HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE,

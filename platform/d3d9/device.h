@@ -16,7 +16,9 @@
 #include "platform/d3d9/adapter.h"
 #include "platform/d3d9/com_object.h"
 #include "platform/d3d9/fixed_function.h"
+#include "platform/d3d9/present_thread.h"
 #include "platform/d3d9/resources.h"
+#include "platform/d3d9/vertex_weld.h"
 
 namespace d3d9gl {
 
@@ -134,11 +136,15 @@ private:
     // Copies the (resolved) back buffer into memory, top row first, as BGRA.
     void ReadBackBuffer(uint8_t* out, UINT pitch);
     void ResolveBackBuffer();
+    // Present's copy to the window: done here, or handed to the presenting thread.
+    void CopyToWindow();
+    void HandToPresenter();
 
     // Drawing.
     void ApplyRenderStates();
     void ApplySamplers(uint32_t units);
-    bool BindVertexInput(const char* call, bool userVertices, UINT userStride);
+    // `welded`: stream 0 comes from that buffer from offset 0 instead (see vertex_weld.h).
+    bool BindVertexInput(const char* call, bool userVertices, UINT userStride, GLuint welded = 0);
     LinkedProgram* CurrentProgram(const char* call, uint32_t* units);
     FixedVertexState FixedVertex() const;
     FixedPixelState FixedPixel() const;
@@ -146,6 +152,8 @@ private:
                  UINT userStride, UINT userVertexCount, bool indexed, INT baseVertex,
                  UINT startIndex, const void* userIndices, D3DFORMAT userIndexFormat);
     GLuint CompileShader(GLenum type, const std::string& source, const char* call);
+    // The welded vertices and list to draw instead of the bound ones (see vertex_weld.h).
+    WeldCache::List WeldedList(D3DPRIMITIVETYPE type, UINT count, UINT startIndex, INT baseVertex);
 
     Direct3D* parent;
     Adapter* adapter;
@@ -159,6 +167,10 @@ private:
 
     GLuint framebuffer = 0, colourBuffer = 0, depthBuffer = 0;
     GLuint resolveFramebuffer = 0, resolveColour = 0; // multisampled back buffers only
+    // The second colour buffer while the presenting thread runs (see
+    // present_thread.h): Present hands the drawn one over and draws on in this one.
+    GLuint spareColour = 0;
+    PresentThread presenter;
     GLuint vertexArray = 0, streamBuffer = 0, streamIndexBuffer = 0;
     GLuint samplers[16] = {};
 
@@ -188,6 +200,9 @@ private:
     float vertexConstants[256][4] = {};
     float pixelConstants[32][4] = {};
     bool inScene = false;
+
+    WeldCache welds;
+    bool weldVertices = false; // software GL and not turned off
 
     std::set<Texture*> liveTextures;
     std::map<std::string, LinkedProgram> programs;

@@ -478,7 +478,7 @@ void Device::ApplySamplers(uint32_t units) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-bool Device::BindVertexInput(const char* call, bool userVertices, UINT userStride) {
+bool Device::BindVertexInput(const char* call, bool userVertices, UINT userStride, GLuint welded) {
     Slot shaderSlots[16];
     const Slot* slots = kFixedSlots;
     size_t slotCount = sizeof kFixedSlots / sizeof kFixedSlots[0];
@@ -526,9 +526,14 @@ bool Device::BindVertexInput(const char* call, bool userVertices, UINT userStrid
                 Fail(0, call, "stream %u has no vertex buffer", e->Stream);
                 return false;
             }
-            s.buffer->buffer.Bind();
             stride = s.stride;
-            offset = s.offset;
+            if (welded) {
+                glBindBuffer(GL_ARRAY_BUFFER, welded);
+                offset = 0;
+            } else {
+                s.buffer->buffer.Bind();
+                offset = s.offset;
+            }
         }
         glEnableVertexAttribArray(slot.location);
         glVertexAttribPointer(slot.location, size, type, normalised, GLsizei(stride),
@@ -595,7 +600,10 @@ HRESULT Device::Draw(const char* call, D3DPRIMITIVETYPE type, UINT count, const 
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(userVertexCount) * userStride),
                      userVertices, GL_STREAM_DRAW);
     }
-    if (!BindVertexInput(call, userVertices != nullptr, userStride))
+    const WeldCache::List welded = indexed && !userIndices
+                                       ? WeldedList(type, count, startIndex, baseVertex)
+                                       : WeldCache::List();
+    if (!BindVertexInput(call, userVertices != nullptr, userStride, welded.vertices))
         return D3DERR_INVALIDCALL;
     if (!indexed) {
         glDrawArrays(mode, 0, vertices);
@@ -611,18 +619,42 @@ HRESULT Device::Draw(const char* call, D3DPRIMITIVETYPE type, UINT count, const 
         if ((size_t(startIndex) + size_t(vertices)) * indexSize > indices->buffer.length)
             return Fail(D3DERR_INVALIDCALL, call, "indices %u + %d run past the index buffer",
                         startIndex, vertices);
-        indices->buffer.Bind();
-        glDrawElementsBaseVertex(
-            mode, vertices, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-            reinterpret_cast<const void*>(uintptr_t(size_t(startIndex) * indexSize)), baseVertex);
+        const GLenum indexType = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        if (welded.indices) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, welded.indices);
+            glDrawElements(mode, vertices, indexType, nullptr);
+        } else {
+            indices->buffer.Bind();
+            glDrawElementsBaseVertex(
+                mode, vertices, indexType,
+                reinterpret_cast<const void*>(uintptr_t(size_t(startIndex) * indexSize)),
+                baseVertex);
+        }
     }
-    // A CPU rasteriser starts on queued work only when it is flushed: hand it
-    // each large draw at once, so its threads fill that draw's pixels while
-    // this thread transforms the next one's vertices.
+    // A CPU rasteriser starts on queued work only when it is flushed. When
+    // Present waits for the picture, hand it each large draw at once, so its
+    // threads fill that draw's pixels while this thread transforms the next
+    // one's vertices. When the presenting thread takes the frame, the whole
+    // frame goes as one batch instead: its threads then work through it
+    // without waiting for each other after every draw, while this thread
+    // goes on with the next frame.
     const UINT kLargeDraw = 1024;
-    if (limits().software && count >= kLargeDraw)
+    if (limits().software && !spareColour && count >= kLargeDraw)
         glFlush();
     return D3D_OK;
+}
+
+WeldCache::List Device::WeldedList(D3DPRIMITIVETYPE type, UINT count, UINT startIndex,
+                                   INT baseVertex) {
+    if (!weldVertices || type != D3DPT_TRIANGLELIST || !streams[0].buffer || !indices)
+        return WeldCache::List();
+    for (const D3DVERTEXELEMENT9& e : declaration->elements)
+        if (e.Stream != 0)
+            return WeldCache::List();
+    const UINT indexSize = indices->format == D3DFMT_INDEX32 ? 4 : 2;
+    const Stream& s = streams[0];
+    return welds.Find(s.buffer, s.buffer->buffer, s.offset, s.stride, indices, indices->buffer,
+                      indexSize, startIndex, count, baseVertex);
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) {

@@ -100,6 +100,7 @@ void Device::SetDefaultStates() {
 }
 
 void Device::Forget(const void* object) {
+    welds.Forget(object);
     for (auto& t : textures)
         if (t == object)
             t = nullptr;

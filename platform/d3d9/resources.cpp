@@ -2,6 +2,7 @@
 #include "platform/d3d9/resources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/d3d9/device.h"
@@ -38,8 +39,13 @@ template class Resource<IDirect3DTexture9>;
 
 // ---- Buffer ----
 
+namespace {
+// Generations of buffer contents; caches of derived data key on them.
+std::atomic<uint64_t> bufferGenerations{0};
+} // namespace
+
 Buffer::Buffer(GLenum t, UINT n, DWORD u, D3DPOOL p)
-    : length(n), usage(u), pool(p), target(t), memory(n) {}
+    : length(n), usage(u), pool(p), target(t), memory(n), contents(++bufferGenerations) {}
 
 Buffer::~Buffer() {
     if (name)
@@ -73,6 +79,7 @@ HRESULT Buffer::Unlock(const char* call) {
         return Fail(D3DERR_INVALIDCALL, call, "the buffer is not locked");
     locked = false;
     dirty = true;
+    contents = ++bufferGenerations;
     return D3D_OK;
 }
 

@@ -48,6 +48,9 @@ public:
     // The GL buffer with the CPU copy uploaded; binds it to `target`.
     GLuint Bind();
     const std::vector<uint8_t>& bytes() const { return memory; }
+    // Names these contents: unique among all buffers, new after every Unlock.
+    uint64_t generation() const { return contents; }
+    bool isLocked() const { return locked; }
 
     UINT length;
     DWORD usage;
@@ -60,6 +63,7 @@ private:
     bool dirty = true;
     bool locked = false;
     UINT dirtyBegin = 0, dirtyEnd = 0;
+    uint64_t contents;
 };
 
 class VertexBuffer final : public Resource<IDirect3DVertexBuffer9> {

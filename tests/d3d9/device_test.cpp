@@ -217,12 +217,21 @@ TEST_F(D3D9Test, BackBufferSizeIsTheRequestedOneAndPresentShowsIt) {
     target->Release();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF8000, 1.0f, 0);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    XImage* image =
-        XGetImage(window->display, window->window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(XGetPixel(image, 60, 60) & 0xFFFFFF, 0xFF8000u);
-    EXPECT_EQ(XGetPixel(image, 2, 2) & 0xFFFFFF, 0xFF8000u);
-    XDestroyImage(image);
+    // The frame reaches the window a little after Present returns, as on hardware.
+    unsigned long corners[2] = {};
+    for (int attempt = 0; attempt < 4000; ++attempt) {
+        XImage* image =
+            XGetImage(window->display, window->window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        corners[0] = XGetPixel(image, 60, 60) & 0xFFFFFF;
+        corners[1] = XGetPixel(image, 2, 2) & 0xFFFFFF;
+        XDestroyImage(image);
+        if (corners[0] == 0xFF8000u && corners[1] == 0xFF8000u)
+            break;
+        usleep(5000);
+    }
+    EXPECT_EQ(corners[0], 0xFF8000u);
+    EXPECT_EQ(corners[1], 0xFF8000u);
 }
 
 } // namespace

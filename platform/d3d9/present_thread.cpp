@@ -1,0 +1,110 @@
+// The presenting thread (see present_thread.h).
+#include "platform/d3d9/present_thread.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/d3d9/log.h"
+
+namespace d3d9gl {
+
+bool PresentThread::Enabled() {
+    const char* setting = std::getenv("HALVANE_D3D9_PRESENT_THREAD");
+    return !setting || std::strcmp(setting, "0") != 0;
+}
+
+bool PresentThread::Start(Display* d, GLXFBConfig config, GLXContext share, GLXDrawable w) {
+    display = d;
+    window = w;
+    context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, share, True);
+    if (!context)
+        return false;
+    stopping = false;
+    worker = std::thread([this] { Run(); });
+    return true;
+}
+
+void PresentThread::Submit(GLuint picture, GLint width, GLint height, GLint windowWidth,
+                           GLint windowHeight, GLsync fence) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return !hasFrame && !busy; });
+    pending = {picture, width, height, windowWidth, windowHeight, fence};
+    hasFrame = true;
+    changed.notify_all();
+}
+
+void PresentThread::Wait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return !hasFrame && !busy; });
+}
+
+void PresentThread::Stop() {
+    if (!worker.joinable())
+        return;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return !hasFrame && !busy; });
+        stopping = true;
+        changed.notify_all();
+    }
+    worker.join();
+    glXDestroyContext(display, context);
+    context = nullptr;
+}
+
+void PresentThread::Run() {
+    if (!glXMakeCurrent(display, window, context)) {
+        Fail(0, "IDirect3DDevice9::Present", "the presenting thread cannot use its context");
+        // Frames handed over are then dropped, so that nobody waits forever.
+    } else {
+        glGenFramebuffers(1, &readFramebuffer);
+    }
+    const bool usable = readFramebuffer != 0;
+    for (;;) {
+        Frame frame;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return hasFrame || stopping; });
+            if (!hasFrame)
+                break;
+            frame = pending;
+            hasFrame = false;
+            busy = true;
+        }
+        if (usable)
+            Show(frame);
+        else
+            glDeleteSync(frame.fence);
+        std::lock_guard<std::mutex> lock(mutex);
+        busy = false;
+        changed.notify_all();
+    }
+    if (usable) {
+        glDeleteFramebuffers(1, &readFramebuffer);
+        readFramebuffer = 0;
+        glXMakeCurrent(display, None, nullptr);
+    }
+}
+
+void PresentThread::Show(const Frame& frame) {
+    // The fence stands after the frame's drawing in the device's context.
+    const GLuint64 kSecond = 1000000000;
+    while (glClientWaitSync(frame.fence, 0, kSecond) == GL_TIMEOUT_EXPIRED) {
+    }
+    glDeleteSync(frame.fence);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+    // Attached anew for every frame: the device alternates two buffers.
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              frame.picture);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const bool sameSize = frame.width == frame.windowWidth && frame.height == frame.windowHeight;
+    // The picture is stored upside down (see Device::HandToPresenter).
+    glBlitFramebuffer(0, 0, frame.width, frame.height, 0, frame.windowHeight, frame.windowWidth, 0,
+                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    glXSwapBuffers(display, window);
+    // The buffer is free again only once the copy has read it.
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glFinish();
+}
+
+} // namespace d3d9gl

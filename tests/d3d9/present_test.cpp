@@ -1,0 +1,130 @@
+// Presentation on a software GL, where Present hands the frame to the
+// layer's presenting thread: every later call still sees the results in
+// order, with the thread and without it (HALVANE_D3D9_PRESENT_THREAD=0).
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/d3d9/d3d9_fixture.h"
+
+#include <X11/Xutil.h>
+
+namespace {
+
+struct PresentMode {
+    const char* name;
+    bool thread;
+};
+
+class PresentTest : public D3D9Test, public ::testing::WithParamInterface<PresentMode> {
+protected:
+    void SetUp() override {
+        if (!GetParam().thread)
+            setenv("HALVANE_D3D9_PRESENT_THREAD", "0", 1);
+        D3D9Test::SetUp();
+    }
+    void TearDown() override {
+        D3D9Test::TearDown();
+        unsetenv("HALVANE_D3D9_PRESENT_THREAD");
+    }
+
+    // The window's pixel (x, y) as 0xRRGGBB.
+    uint32_t WindowPixel(int x, int y) {
+        XImage* image = XGetImage(window->display, window->window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0xDEADBEEF;
+        const uint32_t pixel = uint32_t(XGetPixel(image, 0, 0) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    // Whether the window's pixel (x, y) becomes `rgb`: a presented frame
+    // reaches the window a little after Present returns, as on hardware.
+    bool WindowShows(int x, int y, uint32_t rgb) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (WindowPixel(x, y) != rgb) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    void ClearTo(D3DCOLOR colour) {
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0),
+                  D3D_OK);
+    }
+};
+
+TEST_P(PresentTest, WindowShowsThePresentedFrame) {
+    PlainStates();
+    ClearTo(0xFF000080);
+    DrawQuad(-1, -1, 0, 1, 0.5f, 0xFFFF8000); // left half orange
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_TRUE(WindowShows(5, 30, 0xFF8000));
+    EXPECT_EQ(WindowPixel(60, 30), 0x000080u);
+}
+
+// Each frame read back before its Present is that frame, also while the
+// frame before it is still on its way to the window.
+TEST_P(PresentTest, ReadBackSeesEachFrameInOrder) {
+    PlainStates();
+    const D3DCOLOR colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
+    for (int frame = 0; frame < 40; ++frame) {
+        const D3DCOLOR colour = colours[frame % 5];
+        ClearTo(0xFF000000);
+        DrawQuad(-1, -1, 1, 1, 0.5f, colour);
+        ASSERT_TRUE(ColourNear(PixelAt(32, 32), colour, 0)) << "frame " << frame;
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    EXPECT_TRUE(WindowShows(32, 32, colours[39 % 5] & 0xFFFFFF));
+    // A frame drawn after Present reads back as itself.
+    ClearTo(0xFF204060);
+    EXPECT_TRUE(ColourNear(PixelAt(10, 10), 0xFF204060, 0));
+}
+
+// Reset and releasing the device wait for the frame in flight, which then
+// is on the window.
+TEST_P(PresentTest, ResetAndReleaseWaitForTheFrameInFlight) {
+    D3DPRESENT_PARAMETERS p = Parameters(D3DMULTISAMPLE_NONE);
+    ClearTo(0xFF10E020);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    EXPECT_EQ(WindowPixel(3, 3), 0x10E020u);
+    // The new back buffer is drawn and presented as before.
+    ClearTo(0xFFE01020);
+    EXPECT_TRUE(ColourNear(PixelAt(3, 3), 0xFFE01020, 0));
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_TRUE(WindowShows(3, 3, 0xE01020));
+
+    ClearTo(0xFF3060F0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->Release();
+    device = nullptr;
+    EXPECT_EQ(WindowPixel(3, 3), 0x3060F0u);
+    ASSERT_EQ(CreateDevice(), D3D_OK);
+}
+
+// A lost device presents nothing; after its reset the thread presents again.
+TEST_P(PresentTest, LostDeviceKeepsTheLastFrameAndPresentsAfterReset) {
+    ClearTo(0xFF808000);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    window->Unmap();
+    ClearTo(0xFF008080);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    window->Map();
+    D3DPRESENT_PARAMETERS p = Parameters(D3DMULTISAMPLE_NONE);
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    ClearTo(0xFF800080);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_TRUE(WindowShows(40, 40, 0x800080));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PresentTest,
+                         ::testing::Values(PresentMode{"PresentingThread", true},
+                                           PresentMode{"InsidePresent", false}),
+                         [](const ::testing::TestParamInfo<PresentMode>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

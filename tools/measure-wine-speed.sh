@@ -96,7 +96,7 @@ row() {
     local name=$1
     awk -v name="$name" -v start="$(cat "$out/$name.start")" -v frames="$frames" '
         FILENAME ~ /report$/ {
-            if ($1 == "frame") { fs[$2] = $3; n = $2 }
+            if ($1 == "frame") { fs[$2] = $3; n = $2; if ($4 <= 1000) { calm += $4; ncalm++ } }
             else v[$1] = $2
             next
         }
@@ -125,15 +125,15 @@ row() {
             cpu0 = ""; for (i = 1; i <= s; i++) { if (t[i] >= first && cpu0 == "") { cpu0 = j[i]; t0 = t[i] } if (t[i] <= w[n]) { cpu1 = j[i]; t1 = t[i] } }
             cores = (t1 > t0) ? (cpu1 - cpu0) / 100 / ((t1 - t0) / 1000) : 0
             cpums = (n > 1 && t1 > t0) ? (cpu1 - cpu0) * 10 / ((t1 - t0) / (w[n] - w[1]) * (n - 1)) : 0
-            printf "%-10s %8d %8.2f %8.2f %9.2f %9.2f %6.2f %6.2f %8.1f %7.1f\n", name,
-                first - start, v["mean_draw_ms"], v["p99_draw_ms"], v["max_draw_ms"],
+            printf "%-10s %8d %8.2f %8.2f %8.2f %9.2f %9.2f %6.2f %6.2f %8.1f %7.1f\n", name,
+                first - start, v["mean_draw_ms"], ncalm ? calm / ncalm : 0, v["p99_draw_ms"], v["max_draw_ms"],
                 v["max_period_ms"], v["frames_per_second"], cores, cpums, longest
         }' "$out/$name.report" "$out/$name.samples"
 }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-header=$(printf "%-10s %8s %8s %8s %9s %9s %6s %6s %8s %7s" run first_ms D_mean D_p99 D_max \
-    period_max fps cores cpu_ms busy_s)
+header=$(printf "%-10s %8s %8s %8s %8s %9s %9s %6s %6s %8s %7s" run first_ms D_mean D_mean1s \
+    D_p99 D_max period_max fps cores cpu_ms busy_s)
 rows=()
 new_prefix
 for i in $(seq 1 "$runs"); do
@@ -151,7 +151,8 @@ for i in $(seq 1 "$runs"); do
 done
 echo "Halvane full screen 1920 x 1080, seed 7, $frames frames; $(nproc) cores${PIN:+, pinned to $PIN}"
 echo "load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "first_ms: launch to first scene frame; D: drawing time a frame (ms); period_max: longest"
+echo "first_ms: launch to first scene frame; D: drawing time a frame (ms), D_mean1s without the"
+echo "frames over 1 s; period_max: longest"
 echo "time between frame starts (ms); cores and cpu_ms: CPU of the process's threads over the"
 echo "frames; busy_s: longest stretch (s) with at least one core busy and no frame started."
 echo "wine-one: one prefix for all its runs; wine-new: a fresh prefix each; linux-a/b: the Linux"

@@ -189,7 +189,10 @@ HRESULT ID3DXMesh::GetIndexBuffer(LPDIRECT3DINDEXBUFFER9* out) {
 HRESULT ID3DXMesh::LockVertexBuffer(DWORD flags, LPVOID* data) {
     if (!data)
         return D3DERR_INVALIDCALL;
-    return vertexBuffer->Lock(0, 0, data, flags);
+    // The whole buffer by its size: some runtimes warn about the 0 shorthand.
+    D3DVERTEXBUFFER_DESC desc;
+    HRESULT hr = vertexBuffer->GetDesc(&desc);
+    return FAILED(hr) ? hr : vertexBuffer->Lock(0, desc.Size, data, flags);
 }
 
 HRESULT ID3DXMesh::UnlockVertexBuffer() {
@@ -199,7 +202,9 @@ HRESULT ID3DXMesh::UnlockVertexBuffer() {
 HRESULT ID3DXMesh::LockIndexBuffer(DWORD flags, LPVOID* data) {
     if (!data)
         return D3DERR_INVALIDCALL;
-    return indexBuffer->Lock(0, 0, data, flags);
+    D3DINDEXBUFFER_DESC desc;
+    HRESULT hr = indexBuffer->GetDesc(&desc);
+    return FAILED(hr) ? hr : indexBuffer->Lock(0, desc.Size, data, flags);
 }
 
 HRESULT ID3DXMesh::UnlockIndexBuffer() {

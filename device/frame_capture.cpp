@@ -14,6 +14,9 @@ namespace {
 
 // Taken when the program's statics are set up, close to the process start.
 const DWORD startTick = GetTickCount();
+const std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
+// When each loading-screen step was shown, after the start (-1: not shown).
+double loadingStepMs[7] = {-1, -1, -1, -1, -1, -1, -1};
 DWORD firstFrameTick = 0;
 long long firstFrameUnixMs = 0; // wall clock, for timing from outside the process
 // Time spent drawing scene frames (start of RenderFrame to after Present),
@@ -25,6 +28,8 @@ std::chrono::steady_clock::time_point previousFrameStart;
 double drawingSeconds = 0.0;
 double longestPeriodSeconds = 0.0;
 std::vector<float> drawMilliseconds;
+std::chrono::steady_clock::time_point firstFrameStart;
+std::vector<float> startMilliseconds; // each frame's start, after the first one's
 unsigned scenesPresented = 0;
 
 // Reads the back buffer into RGB rows and writes it as a PNG file.
@@ -75,6 +80,11 @@ void WriteReport(const PreviewAid& aid) {
     std::fprintf(file, "first_frame_unix_ms %lld\n", firstFrameUnixMs);
     std::fprintf(file, "frames %u\n", scenesPresented);
     std::fprintf(file, "seconds_after_first %.3f\n", seconds);
+    // The loading screen counts down from 6: each step's time after the start
+    // shows what the work before it cost.
+    for (int step = 6; step >= 0; --step)
+        if (loadingStepMs[step] >= 0)
+            std::fprintf(file, "loading_step_ms %d %.1f\n", step, loadingStepMs[step]);
     if (scenesPresented > 0) {
         std::fprintf(file, "mean_draw_ms %.2f\n", drawingSeconds * 1000.0 / scenesPresented);
         std::vector<float> sorted = drawMilliseconds;
@@ -87,6 +97,10 @@ void WriteReport(const PreviewAid& aid) {
     }
     if (seconds > 0)
         std::fprintf(file, "frames_per_second %.2f\n", (scenesPresented - 1) / seconds);
+    // Every frame's start and drawing time, for finding where a slow run slows.
+    for (size_t i = 0; i < drawMilliseconds.size(); ++i)
+        std::fprintf(file, "frame %zu %.1f %.2f\n", i + 1, startMilliseconds[i],
+                     drawMilliseconds[i]);
     std::fclose(file);
 }
 
@@ -94,6 +108,10 @@ void WriteReport(const PreviewAid& aid) {
 
 void CaptureLoadingScreen(int step) {
     const PreviewAid& aid = thePreviewAid();
+    if (step >= 0 && step <= 6)
+        loadingStepMs[step] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startTime)
+                .count();
     if (step >= 0 && step <= 6 && (aid.loadingCaptures & (1u << step)))
         CaptureBackBuffer(aid.CapturePath("loading-" + std::to_string(step)));
 }
@@ -119,8 +137,13 @@ void NoteSceneFramePresented(RSaver& saver) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
     drawingSeconds += drawn;
     const PreviewAid& aid = thePreviewAid();
-    if (!aid.reportPath.empty()) // kept only for a report: a normal run does not grow
+    if (!aid.reportPath.empty()) { // kept only for a report: a normal run does not grow
+        if (scenesPresented == 0)
+            firstFrameStart = frameStart;
         drawMilliseconds.push_back(static_cast<float>(drawn * 1000.0));
+        startMilliseconds.push_back(static_cast<float>(
+            std::chrono::duration<double, std::milli>(frameStart - firstFrameStart).count()));
+    }
     ++scenesPresented;
     if (scenesPresented == 1) {
         firstFrameTick = GetTickCount();

@@ -12,7 +12,9 @@
 //   HALVANE_FRAMES=n        end the run after scene frame n (default with a
 //                           capture list: after its last frame)
 //   HALVANE_REPORT=path     at the end, write start-up time, frame counts and
-//                           drawing times (mean, 99th percentile, longest)
+//                           drawing times (mean, 99th percentile, longest),
+//                           when each loading step was shown, and a line
+//                           "frame n start_ms draw_ms" for every frame
 #pragma once
 
 #include <string>

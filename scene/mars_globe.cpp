@@ -162,10 +162,8 @@ bool CMarsGlobe::CreateColourMap(HMODULE module) {
                                      size.width, size.height, 0, 0, D3DFMT_DXT5, D3DPOOL_MANAGED,
                                      D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, 0, nullptr,
                                      nullptr, &colourMap);
-    if (normalMap)
-        normalMap->SetAutoGenFilterType(D3DTEXF_ANISOTROPIC);
-    if (colourMap)
-        colourMap->SetAutoGenFilterType(D3DTEXF_ANISOTROPIC);
+    SetAutoGenFilter(normalMap, D3DTEXF_ANISOTROPIC);
+    SetAutoGenFilter(colourMap, D3DTEXF_ANISOTROPIC);
     return colourMap != nullptr;
 }
 

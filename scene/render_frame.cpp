@@ -106,7 +106,7 @@ void RSaver::RenderFrame() {
         void* data = nullptr;
         // Without the buffer the frame is abandoned before it is shown; the
         // fade stays where it was and the next frame tries again.
-        if (FAILED(theTempVertexBuffer->Lock(0, 6 * sizeof(QuadVertex), &data, 0)))
+        if (FAILED(theTempVertexBuffer->Lock(0, 6 * sizeof(QuadVertex), &data, D3DLOCK_DISCARD)))
             return;
         DWORD colour = FadeOverlayColour(fade);
         const float xs[6] = {1.3f, -1.3f, -1.3f, -1.3f, 1.3f, 1.3f};

@@ -19,8 +19,7 @@ bool CSkySphere::Create(HMODULE module) {
                                      size.width, size.height, 1, 0, D3DFMT_DXT5, D3DPOOL_MANAGED,
                                      D3DX_FILTER_TRIANGLE, D3DX_FILTER_TRIANGLE, 0, nullptr,
                                      nullptr, &texture);
-    if (texture)
-        texture->SetAutoGenFilterType(D3DTEXF_ANISOTROPIC);
+    SetAutoGenFilter(texture, D3DTEXF_ANISOTROPIC);
 
     ID3DXBuffer* adjacency = nullptr;
     ID3DXBuffer* materials = nullptr;

@@ -34,3 +34,10 @@ TextureSize PlanetTextureSize(IDirect3DDevice9* device) {
     }
     return size;
 }
+
+void SetAutoGenFilter(IDirect3DTexture9* texture, D3DTEXTUREFILTERTYPE filter) {
+    D3DSURFACE_DESC desc;
+    if (texture && SUCCEEDED(texture->GetLevelDesc(0, &desc)) &&
+        (desc.Usage & D3DUSAGE_AUTOGENMIPMAP))
+        texture->SetAutoGenFilterType(filter);
+}

@@ -19,3 +19,9 @@ TextureSize SkyTextureSize(IDirect3DDevice9* device);
 // less than 100 MiB of free texture memory. Asked anew before every map, so
 // the second map sees what the first one used up.
 TextureSize PlanetTextureSize(IDirect3DDevice9* device);
+
+// Sets the filter of a texture's automatic mip generation. Only a texture made
+// with D3DUSAGE_AUTOGENMIPMAP has one; the loaded maps carry their own levels,
+// and the runtime rejects (and reports) the call for them, so they are left
+// alone: their pictures are the same either way.
+void SetAutoGenFilter(IDirect3DTexture9* texture, D3DTEXTUREFILTERTYPE filter);

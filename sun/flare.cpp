@@ -42,7 +42,7 @@ void CSun::DrawFlare(float strength, const float* P, const float* D) {
 void CSun::DrawFlareQuad(float halfSize, float x, float y, float z, DWORD colour) {
     void* data = nullptr;
     // A missing buffer or a failed lock costs this one element.
-    if (!quadBuffer || FAILED(quadBuffer->Lock(0, 4 * sizeof(QuadVertex), &data, 0)))
+    if (!quadBuffer || FAILED(quadBuffer->Lock(0, 4 * sizeof(QuadVertex), &data, D3DLOCK_DISCARD)))
         return;
     WriteSpriteQuad(static_cast<QuadVertex*>(data), upAxis * halfSize, sideAxis * halfSize, colour);
     quadBuffer->Unlock();

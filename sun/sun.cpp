@@ -55,8 +55,10 @@ bool CSun::Create() {
         starTextures[i] = LoadSunTexture(380 + i, D3DX_FILTER_TRIANGLE);
     for (int i = 0; i < 6; ++i)
         flareShapes[i] = LoadSunTexture(390 + i, D3DX_FILTER_TRIANGLE);
-    theDevice->CreateVertexBuffer(kQuadBytes, 0, kQuadVertexFvf, D3DPOOL_SYSTEMMEM, &quadBuffer,
-                                  nullptr);
+    // Refilled for every flare element: dynamic, in the device's pool, and
+    // locked with D3DLOCK_DISCARD, so that no lock waits for the last draw.
+    theDevice->CreateVertexBuffer(kQuadBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kQuadVertexFvf,
+                                  D3DPOOL_DEFAULT, &quadBuffer, nullptr);
 
     // A sun with a missing picture would show a bare square, so every
     // resource must be there.
@@ -108,7 +110,8 @@ IDirect3DTexture9* CSun::SpriteTexture(const SunSprite& sprite) const {
 bool CSun::DrawSprite(const SunSprite& sprite, float alphaWeight, float sizeScale, float spin0,
                       const D3DXVECTOR3& viewAxis) {
     void* data = nullptr;
-    if (FAILED(theTempVertexBuffer->Lock(0, kQuadBytes, &data, 0)))
+    // The sprite writes all four vertices it draws, so the old contents may go.
+    if (FAILED(theTempVertexBuffer->Lock(0, kQuadBytes, &data, D3DLOCK_DISCARD)))
         return false;
     const float halfSize = sprite.size * sizeScale;
     WriteSpriteQuad(static_cast<QuadVertex*>(data), upAxis * halfSize, sideAxis * halfSize,

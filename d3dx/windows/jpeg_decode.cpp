@@ -5,6 +5,7 @@
 #include <wincodec.h>
 
 #include "d3dx/jpeg_file.h"
+#include "d3dx/windows/jpeg_prefetch.h"
 
 namespace {
 
@@ -84,12 +85,7 @@ bool Decode(IWICImagingFactory* factory, const void* data, size_t size, Picture*
 
 } // namespace
 
-bool ReadJpeg(const void* data, size_t size, Picture* out, std::string* error) {
-    if (size < 4 || size > 0x7FFFFFFF) {
-        if (error)
-            *error = "JPEG: file too short or too large";
-        return false;
-    }
+bool DecodeJpegWithWic(const void* data, size_t size, Picture* out, std::string* error) {
     // COM may already be set up by the caller, in either threading model.
     HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IWICImagingFactory* factory = nullptr;
@@ -101,4 +97,17 @@ bool ReadJpeg(const void* data, size_t size, Picture* out, std::string* error) {
     if (SUCCEEDED(init))
         CoUninitialize();
     return ok;
+}
+
+bool ReadJpeg(const void* data, size_t size, Picture* out, std::string* error) {
+    if (size < 4 || size > 0x7FFFFFFF) {
+        if (error)
+            *error = "JPEG: file too short or too large";
+        return false;
+    }
+    bool ok = false;
+    if (TakePrefetchedJpeg(data, size, out, error, &ok))
+        return ok;
+    StartJpegPrefetch(data);
+    return DecodeJpegWithWic(data, size, out, error);
 }

@@ -282,6 +282,23 @@ bool IsBaselineThreeComponents(const Blob& blob) {
     return false;
 }
 
+// On Windows the first picture read starts decoding the large ones early, on
+// threads of their own: the normal map taken from that early decode must be the
+// picture a decode of its own gives. First of the JPEG tests: the early decode
+// starts once a process.
+TEST_F(SceneAssets, EarlyDecodedNormalMapMatchesAFreshDecode) {
+    Blob logo = Need(235, RT_RCDATA), normal = Need(412, RT_RCDATA);
+    Picture picture, early, fresh;
+    std::string error;
+    ASSERT_TRUE(ReadJpeg(logo.data, logo.size, &picture, &error)) << error;
+    ASSERT_TRUE(ReadJpeg(normal.data, normal.size, &early, &error)) << error;
+    ASSERT_TRUE(ReadJpeg(normal.data, normal.size, &fresh, &error)) << error;
+    ASSERT_EQ(early.levels.size(), 1u);
+    ASSERT_EQ(fresh.levels.size(), 1u);
+    EXPECT_EQ(early.width, 4096);
+    EXPECT_TRUE(early.levels[0].bytes == fresh.levels[0].bytes);
+}
+
 TEST_F(SceneAssets, JpegPicturesAreBaselineAtTheirSizes) {
     struct Case {
         int id, width, height;

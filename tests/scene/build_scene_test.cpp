@@ -58,7 +58,7 @@ TEST_F(BuildSceneTest, CameraBuffersAndFirstStates) {
     EXPECT_TRUE(theCamera->changed);
     const CallLog& log = device.log;
     EXPECT_TRUE(log.InOrder(
-        {"CreateVertexBuffer(192, 520, 578, 2)", "CreateVertexBuffer(128, 520, 578, 2)",
+        {"CreateVertexBuffer(192, 520, 578, 0)", "CreateVertexBuffer(128, 520, 578, 0)",
          "SetRenderState(22, 2)", "SetRenderState(23, 4)", "SetRenderState(141, 1)",
          "GetDeviceCaps()", "SetSamplerState(0, 5, 3)", "SetSamplerState(0, 10, 1)",
          "SetSamplerState(3, 10, 1)", "SetRenderState(19, 5)", "SetTextureStageState(1, 2, 2)"}))

@@ -41,7 +41,9 @@ TEST_F(BuildWithResourcesTest, SevenLoadingFramesWhileTheSceneLoads) {
     EXPECT_GE(TexturesOfSize(256, 16), 1);
     EXPECT_EQ(device.log.CountPrefix("CreateVertexShader("), 2);
     EXPECT_EQ(device.log.CountPrefix("CreatePixelShader("), 2);
-    EXPECT_EQ(device.log.CountPrefix("SetAutoGenFilterType("), 3);
+    // The maps are loaded with all their levels, so none has an automatic mip
+    // filter to set.
+    EXPECT_EQ(device.log.CountPrefix("SetAutoGenFilterType("), 0);
     ASSERT_NE(saver.sky, nullptr);
     ASSERT_NE(saver.mars, nullptr);
     EXPECT_NE(saver.mars->mesh, nullptr);

@@ -39,7 +39,7 @@ TEST_F(FrameTest, FirstFrameInItsExactOrder) {
         "SetRenderState(20, 6)", "SetTransform(256)", "SetTransform(2)", "SetTexture(1, null)",
         "SetFVF(578)",
         // Fade-in overlay.
-        "SetTexture(0, null)", "Lock(vb1, 0, 192, 0)", "Unlock(vb1)",
+        "SetTexture(0, null)", "Lock(vb1, 0, 192, 8192)", "Unlock(vb1)",
         "SetStreamSource(0, vb1, 0, 32)", "SetTransform(256)", "DrawPrimitive(4, 0, 2)",
         // End.
         "SetRenderState(22, 2)", "SetRenderState(7, 1)", "EndScene()", "Present()"};

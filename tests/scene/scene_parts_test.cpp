@@ -13,6 +13,26 @@ namespace {
 
 using ScenePartsTest = SceneTest;
 
+// Only a texture that makes its own mip levels gets the automatic mip filter;
+// the runtime rejects the call for the others.
+TEST_F(ScenePartsTest, AutoGenFilterOnlyWhereTheTextureMakesItsLevels) {
+    struct Case {
+        DWORD usage;
+        int calls;
+    } cases[] = {{0, 0}, {D3DUSAGE_AUTOGENMIPMAP, 1}, {D3DUSAGE_DYNAMIC, 0}};
+    for (const Case& c : cases) {
+        IDirect3DTexture9* texture = nullptr;
+        device.CreateTexture(64, 64, 0, c.usage, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                             nullptr);
+        ASSERT_NE(texture, nullptr);
+        device.log.Clear();
+        SetAutoGenFilter(texture, D3DTEXF_ANISOTROPIC);
+        EXPECT_EQ(device.log.CountPrefix("SetAutoGenFilterType("), c.calls) << c.usage;
+        texture->Release();
+    }
+    SetAutoGenFilter(nullptr, D3DTEXF_ANISOTROPIC); // a missing texture is left alone
+}
+
 TEST_F(ScenePartsTest, TextureSizesFollowTheDevicesLimits) {
     const UINT MiB = 1u << 20;
     struct Case {

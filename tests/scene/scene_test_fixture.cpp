@@ -53,9 +53,9 @@ void SceneTest::PrepareLikeTheBuild() {
     theCamera->nearPlane = 0.1f;
     theCamera->fov = 3.14159265f / 4;
     device.CreateVertexBuffer(192, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kQuadVertexFvf,
-                              D3DPOOL_SYSTEMMEM, &theTempVertexBuffer, nullptr);
+                              D3DPOOL_DEFAULT, &theTempVertexBuffer, nullptr);
     device.CreateVertexBuffer(128, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kQuadVertexFvf,
-                              D3DPOOL_SYSTEMMEM, &theTempVertexBuffer2, nullptr);
+                              D3DPOOL_DEFAULT, &theTempVertexBuffer2, nullptr);
     saver.SetMainProjection(800, 600);
     device.log.Clear();
     device.transformHistory.clear();

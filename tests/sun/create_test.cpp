@@ -31,7 +31,7 @@ TEST_F(SunCreateTest, LoadsEveryTextureInOrderThenTheBuffer) {
     EXPECT_GT(sun.haloTexture->GetLevelCount(), 1u);
     EXPECT_GT(sun.flareShapes[2]->GetLevelCount(), 1u);
 
-    EXPECT_EQ(device.log.lines.back(), "CreateVertexBuffer(128, 0, 578, 2)");
+    EXPECT_EQ(device.log.lines.back(), "CreateVertexBuffer(128, 520, 578, 0)");
     EXPECT_EQ(NameOf(reinterpret_cast<IDirect3DTexture9*>(sun.quadBuffer)), "vb2");
 }
 

@@ -198,7 +198,7 @@ TEST_F(FlareTest, FailedLockOfTheFlareBufferSkipsOneElement) {
     ASSERT_EQ(flare.size(), 50u);
     EXPECT_NEAR(flare[2].halfSize, 0.4f * flareElements[2].size, 1e-6f);
     EXPECT_NEAR(flare[3].halfSize, 0.4f * flareElements[4].size, 1e-6f); // element 3 skipped
-    EXPECT_EQ(device.log.CountPrefix("Lock(vb2, 0, 128, 0)"), 52);
+    EXPECT_EQ(device.log.CountPrefix("Lock(vb2, 0, 128, 8192)"), 52);
     // The draw still ends with the blend reset.
     EXPECT_EQ(device.log.lines.back(), "SetRenderState(20, 6)");
 }

@@ -118,7 +118,7 @@ TEST_F(SunDrawTest, VisibleSunDrawsGlowLimbDiscCoronaAndStarsInOrder) {
         rows.push_back(row);
     ExpectSprites(quads, rows, [&](float spin) { return SpriteWorld(spin); });
     // 15 fills for 22 quads: A5/A6, A7/A8 and the doubled rows share theirs.
-    EXPECT_EQ(device.log.Count("Lock(vb1, 0, 128, 0)"), 15);
+    EXPECT_EQ(device.log.Count("Lock(vb1, 0, 128, 8192)"), 15);
     EXPECT_EQ(device.log.CountPrefix("Lock("), 15);
 }
 
@@ -183,7 +183,7 @@ TEST_F(SunDrawTest, SpriteCornersAndCoordinates) {
         EXPECT_EQ(quad.uv1[i][1], 0.0f) << i;
     }
     EXPECT_TRUE(device.log.InOrder(
-        {"Lock(vb1, 0, 128, 0)", "Unlock(vb1)", "SetStreamSource(0, vb1, 0, 32)", "SetFVF(578)",
+        {"Lock(vb1, 0, 128, 8192)", "Unlock(vb1)", "SetStreamSource(0, vb1, 0, 32)", "SetFVF(578)",
          "SetTexture(0, tex5)", "SetTransform(256)", "DrawPrimitive(5, 0, 2)"}));
 }
 
@@ -239,7 +239,7 @@ TEST_F(SunDrawTest, FailedLockEndsTheSunsDraw) {
         EXPECT_EQ(Quads().size(), c.quadsDrawn) << c.failingLock;
         EXPECT_EQ(sun.frameCounter, c.frameCounter) << c.failingLock;
         // Nothing after the failed lock: no flare, no blend reset.
-        EXPECT_EQ(device.log.lines.back(), "Lock(vb1, 0, 128, 0)") << c.failingLock;
+        EXPECT_EQ(device.log.lines.back(), "Lock(vb1, 0, 128, 8192)") << c.failingLock;
     }
 }
 

@@ -24,7 +24,7 @@ void SunTest::SetUp() {
     theDevice = &device;
     D3DXCreateMatrixStack(0, &theMatrixStack);
     device.CreateVertexBuffer(192, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kQuadVertexFvf,
-                              D3DPOOL_SYSTEMMEM, &theTempVertexBuffer, nullptr);
+                              D3DPOOL_DEFAULT, &theTempVertexBuffer, nullptr);
     theSaver = &saver;
     // What the frame leaves on the device before the sun.
     for (const auto& [state, value] : kStatesBeforeTheSun)
@@ -57,7 +57,8 @@ void SunTest::GiveSunFakeResources() {
         make(&star);
     for (IDirect3DTexture9*& shape : sun.flareShapes)
         make(&shape);
-    device.CreateVertexBuffer(128, 0, kQuadVertexFvf, D3DPOOL_SYSTEMMEM, &sun.quadBuffer, nullptr);
+    device.CreateVertexBuffer(128, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kQuadVertexFvf,
+                              D3DPOOL_DEFAULT, &sun.quadBuffer, nullptr);
     device.log.Clear();
 }
 

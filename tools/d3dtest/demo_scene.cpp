@@ -208,6 +208,47 @@ void DemoScene::Draw(int frame) {
     device->EndScene();
 }
 
+void DemoScene::DrawPlanetView(const float* eye, const float* sun, const float* matrix,
+                               bool linearOnly) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->BeginScene();
+    D3DCAPS9 caps = {};
+    device->GetDeviceCaps(&caps);
+    const DWORD filter = linearOnly ? D3DTEXF_LINEAR : D3DTEXF_ANISOTROPIC;
+    for (DWORD s = 0; s < 2; ++s) {
+        device->SetSamplerState(s, D3DSAMP_MAGFILTER, s == 0 ? DWORD(D3DTEXF_LINEAR) : filter);
+        device->SetSamplerState(s, D3DSAMP_MINFILTER, s == 0 ? DWORD(D3DTEXF_LINEAR) : filter);
+        device->SetSamplerState(s, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(s, D3DSAMP_MAXANISOTROPY,
+                                caps.MaxAnisotropy ? caps.MaxAnisotropy : 1);
+        device->SetSamplerState(s, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        device->SetSamplerState(s, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    }
+    device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, 0xBF4CC63F);
+    device->SetSamplerState(1, D3DSAMP_MIPMAPLODBIAS, 0xBF332CA5);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTexture(0, colourMap);
+    device->SetTexture(1, normalMap);
+    device->SetVertexDeclaration(planetDeclaration);
+    const float eyeConstant[4] = {eye[0], eye[1], eye[2], 1};
+    const float sunConstant[4] = {sun[0], sun[1], 0, 0};
+    device->SetVertexShaderConstantF(0, eyeConstant, 1);
+    device->SetVertexShaderConstantF(1, sunConstant, 1);
+    device->SetVertexShaderConstantF(4, matrix, 4);
+    device->SetVertexShader(surfaceVertex);
+    device->SetPixelShader(surfacePixel);
+    if (planetMesh && surfaceVertex && surfacePixel)
+        planetMesh->DrawSubset(0);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->EndScene();
+}
+
 void DemoScene::DrawSky(const D3DXVECTOR3& forward, const D3DXVECTOR3& up) {
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);

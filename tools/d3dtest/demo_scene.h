@@ -15,6 +15,12 @@ public:
     bool Create(IDirect3DDevice9* device, HMODULE module, UINT width, UINT height);
     // Draws frame `frame` between Clear and EndScene.
     void Draw(int frame);
+    // Draws only the planet's surface, between Clear and EndScene, with the
+    // surface program's constants as given: the eye, the sun direction's x and
+    // y, and the view x projection matrix (16 values, row by row). The colour
+    // map is sampled linearly, the normal map anisotropically (or linearly
+    // too with `linearOnly`), as the screensaver's frame does.
+    void DrawPlanetView(const float* eye, const float* sun, const float* matrix, bool linearOnly);
     void Release();
 
 private:

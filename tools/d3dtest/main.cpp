@@ -4,16 +4,21 @@
 //
 //   halvane-d3dtest [--width W] [--height H] [--frames N] [--start F]
 //                   [--shot FILE] [--samples 2|4] [--fps]
+//                   [--planet EX,EY,EZ,SX,SY,M0,...,M15 [--linear]]
 //
 // Without --frames it runs until a key is pressed or the window is closed.
 // With --shot it draws N frames (default 1) and writes the last one. --fps
 // prints the time the scene took to load and the frames per second over the
 // frames drawn. --start F begins the
 // camera path at frame F (frame 0 looks toward the sun, frame 500 at the lit
-// side of the planet).
+// side of the planet). --planet draws only the planet's surface with those
+// program constants (eye, sun direction x and y, view x projection matrix),
+// the normal map sampled anisotropically, or linearly with --linear; --fps
+// then also gives the longest frame.
 #include <d3d9.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +38,8 @@ struct Options {
     std::string shot;
     int samples = 0;
     bool fps = false;
+    std::vector<float> planet; // 21 values, or empty
+    bool linear = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -53,10 +60,24 @@ bool ParseOptions(int argc, char** argv, Options* o) {
             o->samples = std::atoi(argv[++i]);
         else if (a == "--fps")
             o->fps = true;
+        else if (a == "--planet" && hasValue) {
+            for (const char* p = argv[++i]; *p;) {
+                char* end = nullptr;
+                o->planet.push_back(std::strtof(p, &end));
+                if (end == p)
+                    break;
+                p = *end == ',' ? end + 1 : end;
+            }
+            if (o->planet.size() != 21) {
+                std::fprintf(stderr, "halvane-d3dtest: --planet takes 21 numbers\n");
+                return false;
+            }
+        } else if (a == "--linear")
+            o->linear = true;
         else {
             std::fprintf(stderr, "usage: halvane-d3dtest [--width W] [--height H] [--frames N] "
                                  "[--start F] [--shot FILE] "
-                                 "[--samples 2|4] [--fps]\n");
+                                 "[--samples 2|4] [--fps] [--planet 21 numbers [--linear]]\n");
             return false;
         }
     }
@@ -167,24 +188,35 @@ int main(int argc, char** argv) {
     int status = complete ? 0 : 1;
     const auto start = std::chrono::steady_clock::now();
     int frame = 0;
+    double longest = 0;
+    auto frameStart = start;
     while (!quit && (options.frames < 0 || frame < options.frames)) {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
-        scene.Draw(options.start + frame);
+        if (options.planet.empty())
+            scene.Draw(options.start + frame);
+        else
+            scene.DrawPlanetView(&options.planet[0], &options.planet[3], &options.planet[5],
+                                 options.linear);
         if (!options.shot.empty() && frame + 1 == options.frames &&
             !WriteShot(device, options.width, options.height, options.shot))
             status = 1;
         device->Present(nullptr, nullptr, nullptr, nullptr);
         ++frame;
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(now - frameStart).count());
+        frameStart = now;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (options.fps && seconds > 0)
         std::printf("%d frames in %.2f s: %.1f frames per second at %u x %u\n", frame, seconds,
                     frame / seconds, options.width, options.height);
+    if (options.fps && !options.planet.empty())
+        std::printf("longest frame %.3f s\n", longest);
 
     scene.Release();
     device->Release();

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Shows the long stall of the Windows build under Wine at 1920 x 1080 without
+# the screensaver: halvane-d3dtest draws only the planet's surface, once with
+# the camera and sun of scene frame 680 of seed 7 (the program constants the
+# saver sets for that frame), three ways:
+#   1. under Wine, the normal map sampled anisotropically (16), as the saver does;
+#   2. under Wine, the normal map sampled linearly (--linear);
+#   3. natively through our Direct3D layer on the same Mesa, anisotropically.
+# Measured on Wine 8.0 with Mesa 22.3 llvmpipe: (1) 25-34 s in one frame, one
+# rasterizer thread at 100% in shader code; (2) and (3) well under a second.
+#   tools/wine-aniso-stall.sh [BUILD]     (default build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$root/build}")
+source "$root/tools/xvfb-session.sh"
+trap halvane_stop_session EXIT
+halvane_start_xvfb
+halvane_start_wine
+# Eye (x, y, z), sun direction (x, y), view x projection matrix (row by row).
+frame680=-1.24767268,-0.385987878,-1.61430728,-0.058823932,-0.998268425,1.04716957,-0.401927471,0.614551425,0.614545047,-0.0227458458,2.31660771,0.280972987,0.280970067,-0.864331543,-0.547914028,0.737157643,0.737150013,-0.0975513831,-0.491793156,1.96520901,2.06518865
+longest() { grep -o 'longest frame [0-9.]* s' | tr -d '\r'; }
+view=(--width 1920 --height 1080 --frames 2 --fps --planet "$frame680")
+echo "Wine, anisotropic:  $(cd "$build/windows" && timeout 300 wine ./halvane-d3dtest.exe "${view[@]}" 2>&1 | longest)"
+timeout 60 wineserver -w || true
+echo "Wine, linear:       $(cd "$build/windows" && timeout 300 wine ./halvane-d3dtest.exe "${view[@]}" --linear 2>&1 | longest)"
+timeout 60 wineserver -w || true
+echo "Linux, anisotropic: $(cd "$build/linux" && timeout 300 ./halvane-d3dtest "${view[@]}" 2>&1 | longest)"

@@ -50,6 +50,11 @@ bool Decode(IWICImagingFactory* factory, const void* data, size_t size, Picture*
     } else if (width == 0 || height == 0 || width > 16384 || height > 16384) {
         if (error)
             *error = "JPEG: picture size out of range";
+    } else if (size < JpegLeastBytes(width, height, 1)) {
+        // Checked before the pixels' memory is taken; 1 bit a block holds for
+        // progressive files too, which the decoder does not tell apart here.
+        if (error)
+            *error = "JPEG: picture size needs more data than the file has";
     } else if (FAILED(hr = factory->CreateFormatConverter(&converter))) {
         Fail(error, "creating the converter", hr);
     } else if (FAILED(hr = converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA,

@@ -3,6 +3,9 @@
 //
 //   dialog_settings get NAME          prints ReadSettingInt (default -1)
 //   dialog_settings set NAME VALUE    WriteSettingInt
+//   dialog_settings volatile-parent   (Windows) remakes the product key as a
+//                                     volatile key, below which no lasting
+//                                     key can be made: saving then fails
 #include <windows.h>
 
 #include "shell/settings.h"
@@ -20,6 +23,19 @@ int main(int argc, char** argv) {
         WriteSettingInt("Settings", argv[2], std::atoi(argv[3]));
         return 0;
     }
-    std::fprintf(stderr, "usage: dialog_settings get NAME | set NAME VALUE\n");
+#ifdef _WIN32
+    if (argc == 2 && std::strcmp(argv[1], "volatile-parent") == 0) {
+        const char product[] = "Software\\Tellwright\\Halvane";
+        RegDeleteTreeA(HKEY_CURRENT_USER, product);
+        HKEY key = nullptr;
+        LONG status = RegCreateKeyExA(HKEY_CURRENT_USER, product, 0, nullptr, REG_OPTION_VOLATILE,
+                                      KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        if (status != ERROR_SUCCESS)
+            return 1;
+        RegCloseKey(key);
+        return 0;
+    }
+#endif
+    std::fprintf(stderr, "usage: dialog_settings get NAME | set NAME VALUE | volatile-parent\n");
     return 2;
 }

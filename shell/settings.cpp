@@ -30,7 +30,8 @@ void NoteWriteFailure(HKEY root, const char* keyPath, LONG status) {
     if (length == 0)
         snprintf(reason, sizeof reason, "Error %ld.", static_cast<long>(status));
     snprintf(lastWriteFailure, sizeof lastWriteFailure, "%s\\%s: %s",
-             root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER" : "(registry)", keyPath, reason);
+             root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER" : "(registry)", keyPath ? keyPath : "",
+             reason);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // JPEG decoding through libjpeg-turbo, with its fatal errors turned into a
 // return value instead of an exit.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -39,8 +40,13 @@ void CheckDataCanHold(jpeg_decompress_struct* info) {
         std::snprintf(trap->message, JMSG_LENGTH_MAX, "arithmetic-coded files are not supported");
         longjmp(trap->jump, 1);
     }
-    size_t least =
-        JpegLeastBytes(info->image_width, info->image_height, info->progressive_mode ? 1 : 2);
+    // The component with the most blocks (the header has set out each one's).
+    size_t blocks = 0;
+    for (int c = 0; c < info->num_components; ++c) {
+        const jpeg_component_info& component = info->comp_info[c];
+        blocks = std::max(blocks, size_t(component.width_in_blocks) * component.height_in_blocks);
+    }
+    size_t least = JpegLeastBytes(blocks, info->progressive_mode ? 1 : 2);
     if (info->src->bytes_in_buffer < least) {
         std::snprintf(trap->message, JMSG_LENGTH_MAX,
                       "picture size %u x %u needs at least %zu bytes of data, the file has %zu",

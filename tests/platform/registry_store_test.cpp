@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -304,6 +305,16 @@ TEST_F(RegistryStore, OnlyARegistryFileIsReadAndNothingElseIsSavedOver) {
          },
          "<missing>", false, "cannot open " + path + ": Permission denied",
          [&] { return ReadAll(path) == value; }},
+        {"huge file", // sparse: no disk space taken
+         [&] {
+             WriteAll(path, value);
+             ASSERT_EQ(truncate(path.c_str(), off_t(64) << 20), 0);
+         },
+         "<missing>", false, "far more than a registry file holds",
+         [&] {
+             struct stat info;
+             return stat(path.c_str(), &info) == 0 && info.st_size == off_t(64) << 20;
+         }},
         {"directory", [&] { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }, "<missing>", false,
          "it is a directory", [&] { return mode(path) == S_IFDIR; }},
         {"read-only folder",
@@ -335,9 +346,15 @@ TEST_F(RegistryStore, OnlyARegistryFileIsReadAndNothingElseIsSavedOver) {
             dup2(out, 2);
             if (root && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
                 _exit(90);
-            std::string read = GetText("ExitOnMouse");
-            bool saved = SetText("ExitOnMouse", "1");
-            fprintf(stderr, "\nresult: %s %d\n", read.c_str(), saved ? 1 : 0);
+            // Nothing may leave this block: the child must not run the rest of the tests.
+            try {
+                std::string read = GetText("ExitOnMouse");
+                bool saved = SetText("ExitOnMouse", "1");
+                fprintf(stderr, "\nresult: %s %d\n", read.c_str(), saved ? 1 : 0);
+            } catch (const std::exception& error) {
+                fprintf(stderr, "\nthrew %s\n", error.what());
+                _exit(91);
+            }
             _exit(0);
         }
         close(out);
@@ -355,9 +372,10 @@ TEST_F(RegistryStore, OnlyARegistryFileIsReadAndNothingElseIsSavedOver) {
             unlink(report);
             continue;
         }
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
         std::string messages = ReadAll(report);
         unlink(report);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "status " << status << ": " << messages;
         std::string expected = "result: " + c.read + " " + (c.saved ? "1" : "0") + "\n";
         EXPECT_NE(messages.find(expected), std::string::npos) << messages;
         if (c.message.empty())

@@ -1,8 +1,10 @@
-// Writes the token-stream seeds of the translator harness: every entry of a
-// shader source compiled for the profiles the programs use, and a few small
-// assembled programs.
+// Writes the seeds that the assets do not hold as they are: the translator's
+// token streams (every entry of a shader source compiled for the profiles the
+// programs use, and a few small assembled programs), and small compressed .X
+// meshes (parts of the sphere the asset tool writes, one and two blocks),
+// which the fuzzer mutates far faster than the full mesh.
 //
-//   halvane_fuzz_seeds SHADER_SOURCE OUT_DIR
+//   halvane_fuzz_seeds SHADER_SOURCE TOKEN_DIR XFILE_DIR
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,19 +13,22 @@
 
 #include "d3dx/shader_assembler.h"
 #include "d3dx/shader_compiler.h"
+#include "tools/assetgen/xfile_writer.h"
 
 namespace {
 
-void Write(const std::string& path, const std::vector<uint32_t>& tokens) {
+template <typename T>
+void Write(const std::string& path, const std::vector<T>& data) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(tokens.data()), std::streamsize(tokens.size() * 4));
+        .write(reinterpret_cast<const char*>(data.data()),
+               std::streamsize(data.size() * sizeof(T)));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SHADER_SOURCE OUT_DIR\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s SHADER_SOURCE TOKEN_DIR XFILE_DIR\n", argv[0]);
         return 2;
     }
     std::ifstream file(argv[1], std::ios::binary);
@@ -56,5 +61,11 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("%d token seeds in %s\n", written, out.c_str());
+    for (size_t vertices : {size_t(96), size_t(1536)}) {
+        std::vector<SphereVertex> sphere = BuildSphere(1.0f);
+        sphere.resize(vertices);
+        Write(std::string(argv[3]) + "/sphere-" + std::to_string(vertices) + ".x",
+              PackXFile(EncodeSphereTokens(sphere)));
+    }
     return written > 0 ? 0 : 1;
 }

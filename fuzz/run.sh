@@ -52,7 +52,7 @@ for f in 363.jpg 360.dds 380.bmp 246.bmp; do
     { cat "$assets/$f"; printf '\x03\x66\x00\x00'; } >"$seeds/texture/$f.a"
     { cat "$assets/$f"; printf '\x01\x00\x30\x01'; } >"$seeds/texture/$f.b"
 done
-seed xfile "$assets/500.x"
+mkdir -p "$seeds/xfile"
 # inflate: the first byte is the dictionary's length; then raw deflate streams.
 text inflate stored '\x00\x01\x03\x00\xfc\xffxyz'
 text inflate fixed '\x00\x4b\x4c\x04\x02\x00'
@@ -66,7 +66,9 @@ PY
 text assembler vs 'vs_2_0\ndcl_position v0\ndcl_texcoord v1\nm4x4 oPos, v0, c0\nmov oT0, v1\n'
 text assembler ps 'ps_2_0\ndef c1, 0.5, 1, 0, 2\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmad r0, r0, c0, c1\nmov oC0, r0\n'
 mkdir -p "$seeds/translator"
-"$build/fuzz/halvane_fuzz_seeds" "$assets/420.fx" "$seeds/translator" >/dev/null
+# Token streams of the shader source, and small parts of the sphere mesh (the
+# full one, 500.x, is some 400 KB: too slow to mutate).
+"$build/fuzz/halvane_fuzz_seeds" "$assets/420.fx" "$seeds/translator" "$seeds/xfile" >/dev/null
 seed shader_source "$assets/420.fx"
 text registry plain '[Software\\\\Tellwright\\\\Halvane\\\\Settings]\nExitOnMouse = "1"\nUseFSAA = "0"\n'
 text registry kinds '# comment\n[A\\\\B]\nn = dword:0000002a\nb = hex(3):01,02,ff\nq = "a\\\\"b"\n\n[A\\\\B\\\\C]\n'

@@ -266,8 +266,14 @@ public:
 
 TEST_F(ConfigDialogTest, FailedSaveIsToldInABoxOwnedByTheDialog) {
     const char product[] = "Software\\Tellwright\\Halvane";
-    RegDeleteTreeA(HKEY_CURRENT_USER, product);
+    // The key above lasting first: made along with the volatile one, it would
+    // be volatile too, and no later save could work.
     HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tellwright", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    RegDeleteTreeA(HKEY_CURRENT_USER, product);
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, product, 0, nullptr, REG_OPTION_VOLATILE,
                               KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);

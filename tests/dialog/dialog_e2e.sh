@@ -273,6 +273,8 @@ save_fails)
     # the dialog closes once the box is answered, as OK always closes it.
     read_geometry
     if [ -n "$runner" ]; then
+        # Whatever happens, the cases after this one must be able to save again.
+        trap 'run "$DIALOG_SETTINGS" remove-product-key >/dev/null 2>&1; cleanup' EXIT
         run "$DIALOG_SETTINGS" volatile-parent >/dev/null 2>&1 || fail "cannot make the product key volatile"
     else
         mkdir "$HALVANE_REGISTRY_FILE"

@@ -57,9 +57,19 @@ struct Huffman {
     uint16_t fast[1 << kFastBits];
 };
 
-// Builds the code from code lengths. Returns false for an over-subscribed set
-// or an incomplete one that is not a single code (both malformed here).
-bool Build(Huffman* h, const short* length, int n) {
+// What an incomplete code (one that leaves bit patterns unused) may be.
+enum class Incomplete {
+    Refused,    // the code length code: the format requires it complete
+    SingleCode, // literal/length and distance codes: one code of one bit, the
+                // rest unused, which the format allows for a stream that needs
+                // only one symbol (and encoders write)
+};
+
+// Builds the code from code lengths. Returns false for an over-subscribed set,
+// and for an incomplete one other than what `incomplete` allows: a stream that
+// uses such a code is malformed, and a decoder that accepted it would read
+// bit patterns the code does not define.
+bool Build(Huffman* h, const short* length, int n, Incomplete incomplete) {
     for (uint16_t& entry : h->fast)
         entry = 0;
     for (int len = 0; len <= kMaxBits; ++len)
@@ -73,6 +83,11 @@ bool Build(Huffman* h, const short* length, int n) {
         left <<= 1;
         left -= h->count[len];
         if (left < 0)
+            return false;
+    }
+    if (left > 0) {
+        bool singleCode = h->count[1] == 1 && h->count[0] == n - 1;
+        if (incomplete == Incomplete::Refused || !singleCode)
             return false;
     }
     short offs[kMaxBits + 1];
@@ -223,10 +238,12 @@ private:
                 lengths[s] = 7;
             for (; s < 288; ++s)
                 lengths[s] = 8;
-            Build(&lengthCode, lengths, 288);
-            for (s = 0; s < 30; ++s)
+            Build(&lengthCode, lengths, 288, Incomplete::Refused);
+            // All 32 five-bit patterns: a complete code whose last two
+            // symbols are invalid distances.
+            for (s = 0; s < 32; ++s)
                 lengths[s] = 5;
-            Build(&distCode, lengths, 30);
+            Build(&distCode, lengths, 32, Incomplete::Refused);
         }
     };
 
@@ -251,7 +268,7 @@ private:
         if (in.overrun)
             return Fail(error, "stream ends inside a code header");
         Huffman lencode, distcode;
-        if (!Build(&lencode, lengths, 19))
+        if (!Build(&lencode, lengths, 19, Incomplete::Refused))
             return Fail(error, "malformed code length code");
         int index = 0;
         while (index < nlen + ndist) {
@@ -283,9 +300,9 @@ private:
         }
         if (lengths[256] == 0)
             return Fail(error, "no end-of-block code");
-        if (!Build(&lencode, lengths, nlen))
+        if (!Build(&lencode, lengths, nlen, Incomplete::SingleCode))
             return Fail(error, "malformed literal/length code");
-        if (!Build(&distcode, lengths + nlen, ndist))
+        if (!Build(&distcode, lengths + nlen, ndist, Incomplete::SingleCode))
             return Fail(error, "malformed distance code");
         return Codes(&lencode, &distcode, error);
     }

@@ -2,6 +2,8 @@
 // system, and RSaver::DialogProc with the antialiasing test.
 #include "shell/saver.h"
 
+#include <cstdio>
+
 #include "device/direct3d.h"
 #include "shell/dialog_ids.h"
 #include "shell/open_address.h"
@@ -27,8 +29,18 @@ void CheckFromSetting(HWND dialog, int box, const char* valueName) {
     CheckDlgButton(dialog, box, state);
 }
 
-void SaveBox(HWND dialog, int box, const char* valueName) {
+// Saves a box's state; false, with where and why in `failure`, when it was not stored.
+bool SaveBox(HWND dialog, int box, const char* valueName, char (&failure)[600]) {
     WriteSettingInt("Settings", valueName, IsDlgButtonChecked(dialog, box) == BST_CHECKED ? 1 : 0);
+    return !SettingWriteFailure(failure, sizeof failure);
+}
+
+// A choice the user made must not be lost without a word: the box names the
+// key (on Linux the reason names the registry file) and what went wrong.
+void ShowSaveFailure(HWND dialog, const char* failure) {
+    char text[800];
+    snprintf(text, sizeof text, "Your settings could not be saved.\n\n%s", failure);
+    MessageBoxA(dialog, text, "Halvane Error", MB_OK | MB_ICONERROR);
 }
 
 } // namespace
@@ -65,12 +77,18 @@ INT_PTR RSaver::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case kOkButton:
+        case kOkButton: {
             // Both boxes, also a disabled one: its state is kept as it was.
-            SaveBox(dialog, kExitOnMouseBox, "ExitOnMouse");
-            SaveBox(dialog, kAntialiasingBox, "UseFSAA");
+            // Both are tried; the first failure is the one shown.
+            char failure[600], later[600];
+            bool saved = SaveBox(dialog, kExitOnMouseBox, "ExitOnMouse", failure);
+            if (!SaveBox(dialog, kAntialiasingBox, "UseFSAA", saved ? failure : later))
+                saved = false;
+            if (!saved)
+                ShowSaveFailure(dialog, failure);
             EndDialog(dialog, kOkButton);
             break;
+        }
         case kCancelButton:
             EndDialog(dialog, kCancelButton);
             break;

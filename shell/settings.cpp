@@ -16,6 +16,24 @@ bool SettingsKeyPath(const char* subkey, char (&path)[260]) {
     return length > 0 && length < static_cast<int>(sizeof path);
 }
 
+// Where and why the last write failed; empty after one that stored its value.
+char lastWriteFailure[600];
+
+// Keeps the system's text for `status`, with the key it concerns.
+void NoteWriteFailure(HKEY root, const char* keyPath, LONG status) {
+    char reason[512];
+    DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(status), 0, reason, sizeof reason, nullptr);
+    while (length > 0 && (reason[length - 1] == '\r' || reason[length - 1] == '\n'))
+        reason[--length] = '\0';
+    if (length == 0)
+        snprintf(reason, sizeof reason, "Error %ld.", static_cast<long>(status));
+    snprintf(lastWriteFailure, sizeof lastWriteFailure, "%s\\%s: %s",
+             root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER" : "(registry)", keyPath ? keyPath : "",
+             reason);
+}
+
 } // namespace
 
 bool ReadRegistryValue(HKEY root, const char* keyPath, const char* valueName, char* buffer,
@@ -52,17 +70,25 @@ bool ReadRegistryValue(HKEY root, const char* keyPath, const char* valueName, ch
 }
 
 bool WriteRegistryValue(HKEY root, const char* keyPath, const char* valueName, const char* text) {
-    if (!root || !text)
+    lastWriteFailure[0] = '\0';
+    if (!root || !text) {
+        NoteWriteFailure(root, keyPath, ERROR_INVALID_PARAMETER);
         return false;
+    }
     HKEY key = nullptr;
     char noClass[] = "";
-    if (RegCreateKeyExA(root, keyPath, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
+    LONG status = RegCreateKeyExA(root, keyPath, 0, noClass, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (status != ERROR_SUCCESS) {
+        NoteWriteFailure(root, keyPath, status);
         return false;
-    bool stored = RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                                 static_cast<DWORD>(strlen(text) + 1)) == ERROR_SUCCESS;
+    }
+    status = RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                            static_cast<DWORD>(strlen(text) + 1));
     RegCloseKey(key);
-    return stored;
+    if (status != ERROR_SUCCESS)
+        NoteWriteFailure(root, keyPath, status);
+    return status == ERROR_SUCCESS;
 }
 
 bool ReadSetting(const char* subkey, const char* valueName, char* buffer, DWORD capacity) {
@@ -74,8 +100,10 @@ bool ReadSetting(const char* subkey, const char* valueName, char* buffer, DWORD 
 
 bool WriteSetting(const char* subkey, const char* valueName, const char* text) {
     char path[260];
-    if (!SettingsKeyPath(subkey, path))
+    if (!SettingsKeyPath(subkey, path)) {
+        NoteWriteFailure(HKEY_CURRENT_USER, kProductKey, ERROR_BAD_PATHNAME);
         return false;
+    }
     return WriteRegistryValue(HKEY_CURRENT_USER, path, valueName, text);
 }
 
@@ -97,4 +125,10 @@ void WriteSettingInt(const char* subkey, const char* valueName, int value) {
     char text[64];
     snprintf(text, sizeof text, "%d", value);
     WriteSetting(subkey, valueName, text);
+}
+
+bool SettingWriteFailure(char* text, DWORD capacity) {
+    if (text && capacity > 0)
+        snprintf(text, capacity, "%s", lastWriteFailure);
+    return lastWriteFailure[0] != '\0';
 }

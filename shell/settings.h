@@ -26,5 +26,13 @@ bool WriteSetting(const char* subkey, const char* valueName, const char* text);
 // The stored decimal number, or `defaultValue` when it cannot be read.
 int ReadSettingInt(const char* subkey, const char* valueName, int defaultValue);
 
-// Stores the integer as decimal text; a failure is not reported.
+// Stores the integer as decimal text; a failure is not reported here (see
+// SettingWriteFailure).
 void WriteSettingInt(const char* subkey, const char* valueName, int value);
+
+// After WriteRegistryValue, WriteSetting or WriteSettingInt: false when the
+// value was stored; true when it was not, with where and why in `text` (at
+// most `capacity` bytes, always terminated), as the system words it:
+//   HKEY_CURRENT_USER\Software\Tellwright\Halvane\Settings: Access is denied.
+// The reason is taken when the write fails, so it stays until the next write.
+bool SettingWriteFailure(char* text, DWORD capacity);

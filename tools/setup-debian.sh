@@ -35,6 +35,9 @@ packages=(
     dbus-daemon
     # The cursor test reads the shown cursor back through XFixes
     libxfixes-dev
+    # The fuzz harnesses (fuzz/run.sh): clang with its libFuzzer and sanitizer
+    # runtimes; python3 cuts the seeds out of the assets
+    clang libclang-rt-14-dev python3
 )
 
 export DEBIAN_FRONTEND=noninteractive

@@ -1,5 +1,6 @@
 // JPEG decoding through libjpeg-turbo, with its fatal errors turned into a
 // return value instead of an exit.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -32,6 +33,31 @@ void OnMessage(j_common_ptr info, int level) {
         OnFatal(info);
 }
 
+// Refuses a declared picture size that the file is too short to hold, before
+// the decoder takes the picture's memory: a 40-byte header can claim
+// 16384 x 16384. Arithmetic coding has no such floor, and the Windows decoder
+// does not read it either, so such files are refused too.
+void CheckDataCanHold(jpeg_decompress_struct* info) {
+    ErrorTrap* trap = reinterpret_cast<ErrorTrap*>(info->err);
+    if (info->arith_code) {
+        std::snprintf(trap->message, JMSG_LENGTH_MAX, "arithmetic-coded files are not supported");
+        longjmp(trap->jump, 1);
+    }
+    // The component with the most blocks (the header has set out each one's).
+    size_t blocks = 0;
+    for (int c = 0; c < info->num_components; ++c) {
+        const jpeg_component_info& component = info->comp_info[c];
+        blocks = std::max(blocks, size_t(component.width_in_blocks) * component.height_in_blocks);
+    }
+    size_t least = JpegLeastBytes(blocks, info->progressive_mode ? 1 : 2);
+    if (info->src->bytes_in_buffer < least) {
+        std::snprintf(trap->message, JMSG_LENGTH_MAX,
+                      "picture size %u x %u needs at least %zu bytes of data, the file has %zu",
+                      info->image_width, info->image_height, least, info->src->bytes_in_buffer);
+        longjmp(trap->jump, 1);
+    }
+}
+
 // Decodes into *picture; every libjpeg failure jumps back to ReadJpeg.
 void Decode(jpeg_decompress_struct* info, Picture* picture) {
     jpeg_read_header(info, TRUE);
@@ -42,6 +68,7 @@ void Decode(jpeg_decompress_struct* info, Picture* picture) {
                       info->image_height);
         longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
     }
+    CheckDataCanHold(info);
     info->out_color_space = JCS_EXT_BGRA; // the fourth byte comes out as 0xFF
     const ErrorTrap* whole = reinterpret_cast<ErrorTrap*>(info->err);
     if (DecodeJpegInStrips(*info, whole->file, whole->fileSize, picture))

@@ -51,6 +51,13 @@ bool Decode(IWICImagingFactory* factory, const void* data, size_t size, Picture*
     } else if (width == 0 || height == 0 || width > 16384 || height > 16384) {
         if (error)
             *error = "JPEG: picture size out of range";
+    } else if (size < JpegLeastBytes(size_t((width + 7) / 8) * ((height + 7) / 8) / 4, 1)) {
+        // Checked before the pixels' memory is taken. The decoder tells
+        // neither the scans nor the sampling here: 1 bit a block holds for
+        // progressive files too, and the component with the widest sampling
+        // has at least a quarter of the picture's blocks.
+        if (error)
+            *error = "JPEG: picture size needs more data than the file has";
     } else if (FAILED(hr = factory->CreateFormatConverter(&converter))) {
         Fail(error, "creating the converter", hr);
     } else if (FAILED(hr = converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA,

@@ -52,9 +52,12 @@ std::string JoinWindowsCommandLine(const std::vector<std::string>& arguments) {
     std::string line;
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (i == 0) {
-            // A program name cannot escape anything; quotes only protect blanks.
-            bool blanks = arguments[0].find_first_of(" \t") != std::string::npos;
-            line += blanks ? "\"" + arguments[0] + "\"" : arguments[0];
+            // A program name cannot escape anything; quotes only protect blanks,
+            // and keep an empty name (a process may be started with one) from
+            // vanishing when it stands alone.
+            bool quoted =
+                arguments[0].empty() || arguments[0].find_first_of(" \t") != std::string::npos;
+            line += quoted ? "\"" + arguments[0] + "\"" : arguments[0];
             continue;
         }
         line += ' ';

@@ -1,6 +1,8 @@
 #include "platform/win32/registry_store.h"
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +14,19 @@
 #include "platform/win32/layer_report.h"
 
 namespace {
+
+thread_local std::string lastFailure;
+
+// LayerReport, and the reason kept for LastRegistryFailure.
+void __attribute__((format(printf, 2, 3))) Report(const char* call, const char* format, ...) {
+    char reason[512];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(reason, sizeof reason, format, arguments);
+    va_end(arguments);
+    lastFailure = reason;
+    LayerReport(call, "%s", reason);
+}
 
 const char kFileHeader[] =
     "# Halvane's per-user registry on Linux: one [key\\path] line per key, then its\n"
@@ -48,6 +63,26 @@ bool MakeDirectories(const std::string& directory) {
     return mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// A registry file is a few hundred bytes; anything near this is not one.
+constexpr off_t kMaxFileSize = 16 << 20;
+
+// What kind of file, for a message about one that is not a regular file.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+// Reads to the end, or fails with EFBIG once past the size limit (the file
+// may have grown since it was checked).
 bool ReadWhole(int fd, std::string& text) {
     text.clear();
     char buffer[8192];
@@ -61,6 +96,10 @@ bool ReadWhole(int fd, std::string& text) {
             return false;
         }
         text.append(buffer, static_cast<size_t>(got));
+        if (text.size() > static_cast<size_t>(kMaxFileSize)) {
+            errno = EFBIG;
+            return false;
+        }
     }
 }
 
@@ -79,26 +118,75 @@ bool WriteWhole(int fd, const std::string& text) {
 }
 
 // Reads the file at `path` into `file`; a missing file gives an empty registry.
+// Only a regular file of a sane size is read: a named pipe would block the
+// open or the read for ever, and a link to a device would be read until
+// memory runs out. Anything else counts as unreadable, so it is never saved over.
 bool ReadRegistryFile(const char* call, const std::string& path, RegistryFile& file) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a named pipe with no writer would wait for one.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) {
             file = RegistryFile();
             return true;
         }
-        LayerReport(call, "cannot open %s: %s", path.c_str(), strerror(errno));
+        Report(call, "cannot open %s: %s", path.c_str(), strerror(errno));
         return false;
     }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        Report(call, "cannot examine %s: %s", path.c_str(), strerror(errno));
+        close(fd);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Report(call, "cannot read %s: it is %s, not a registry file", path.c_str(),
+               KindOf(info.st_mode));
+        close(fd);
+        return false;
+    }
+    if (info.st_size > kMaxFileSize) {
+        Report(call, "cannot read %s: %lld bytes is far more than a registry file holds",
+               path.c_str(), static_cast<long long>(info.st_size));
+        close(fd);
+        return false;
+    }
+    // A regular file never blocks, but the rest reads as usual.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string text;
     bool ok = ReadWhole(fd, text);
     int readError = errno;
     close(fd);
     if (!ok) {
-        LayerReport(call, "cannot read %s: %s", path.c_str(), strerror(readError));
+        Report(call, "cannot read %s: %s", path.c_str(), strerror(readError));
         return false;
     }
     file = RegistryFile::Parse(text);
     return true;
+}
+
+// The file a save replaces: `path` itself, or where its chain of symbolic
+// links ends (the target may not exist yet), so that a link kept by the user
+// stays a link and the file it names gets the new text.
+bool WriteTarget(const char* call, const std::string& path, std::string& target) {
+    target = path;
+    for (int hops = 0;; ++hops) {
+        struct stat info;
+        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        if (hops == 40) {
+            Report(call, "cannot follow %s: %s", path.c_str(), strerror(ELOOP));
+            return false;
+        }
+        std::string link(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        ssize_t length = readlink(target.c_str(), &link[0], link.size());
+        if (length < 0 || static_cast<size_t>(length) >= link.size()) {
+            Report(call, "cannot read the link %s: %s", target.c_str(),
+                   strerror(length < 0 ? errno : ENAMETOOLONG));
+            return false;
+        }
+        link.resize(static_cast<size_t>(length));
+        target = link[0] == '/' ? link : DirectoryOf(target) + "/" + link;
+    }
 }
 
 // Writes the text beside the file, flushes it and renames it over the file.
@@ -108,7 +196,7 @@ bool ReplaceFile(const char* call, const std::string& path, const std::string& t
     std::string temporary = path + ".tmp";
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        LayerReport(call, "cannot create %s: %s", temporary.c_str(), strerror(errno));
+        Report(call, "cannot create %s: %s", temporary.c_str(), strerror(errno));
         return false;
     }
     bool ok = fchmod(fd, 0600) == 0 && WriteWhole(fd, text) && fsync(fd) == 0;
@@ -118,7 +206,7 @@ bool ReplaceFile(const char* call, const std::string& path, const std::string& t
         writeError = errno;
     }
     if (!ok) {
-        LayerReport(call, "cannot write %s: %s", temporary.c_str(), strerror(writeError));
+        Report(call, "cannot write %s: %s", temporary.c_str(), strerror(writeError));
         unlink(temporary.c_str());
         return false;
     }
@@ -128,7 +216,7 @@ bool ReplaceFile(const char* call, const std::string& path, const std::string& t
             _exit(86);
     }
     if (rename(temporary.c_str(), path.c_str()) != 0) {
-        LayerReport(call, "cannot replace %s: %s", path.c_str(), strerror(errno));
+        Report(call, "cannot replace %s: %s", path.c_str(), strerror(errno));
         unlink(temporary.c_str());
         return false;
     }
@@ -170,22 +258,30 @@ LONG ChangeRegistry(const char* call,
                     const std::function<LONG(RegistryFile&, bool& changed)>& change) {
     std::string path = RegistryFilePath();
     if (path.empty()) {
-        LayerReport(call, "no home directory to keep the registry in (set HOME)");
+        Report(call, "no home directory to keep the registry in (set HOME)");
         return ERROR_CANTWRITE;
     }
     if (!MakeDirectories(DirectoryOf(path))) {
-        LayerReport(call, "cannot create the directory of %s: %s", path.c_str(), strerror(errno));
+        Report(call, "cannot create the directory of %s: %s", path.c_str(), strerror(errno));
         return ERROR_CANTWRITE;
     }
     std::string lockPath = path + ".lock";
-    int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // O_NOFOLLOW: a link here would have us create a file wherever it points.
+    int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (lock < 0) {
-        LayerReport(call, "cannot open the lock file %s: %s", lockPath.c_str(), strerror(errno));
+        Report(call, "cannot open the lock file %s: %s", lockPath.c_str(),
+               errno == ELOOP ? "it is a symbolic link" : strerror(errno));
+        return ERROR_CANTWRITE;
+    }
+    struct stat lockInfo;
+    if (fstat(lock, &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode)) {
+        Report(call, "cannot use the lock file %s: it is not a regular file", lockPath.c_str());
+        close(lock);
         return ERROR_CANTWRITE;
     }
     while (flock(lock, LOCK_EX) != 0) {
         if (errno != EINTR) {
-            LayerReport(call, "cannot lock %s: %s", lockPath.c_str(), strerror(errno));
+            Report(call, "cannot lock %s: %s", lockPath.c_str(), strerror(errno));
             close(lock);
             return ERROR_CANTWRITE;
         }
@@ -201,10 +297,15 @@ LONG ChangeRegistry(const char* call,
             std::string text = file.Serialize();
             if (text.compare(0, 1, "#") != 0 && access(path.c_str(), F_OK) != 0)
                 text = kFileHeader + std::string("\n") + text;
-            if (!ReplaceFile(call, path, text))
+            std::string target;
+            if (!WriteTarget(call, path, target) || !ReplaceFile(call, target, text))
                 result = ERROR_CANTWRITE;
         }
     }
     close(lock); // releases the lock
     return result;
+}
+
+std::string LastRegistryFailure() {
+    return lastFailure;
 }

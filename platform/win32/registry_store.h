@@ -22,6 +22,12 @@ std::string RegistryFilePath();
 // (with a message naming `call`) when the file exists but cannot be read.
 bool LoadRegistry(const char* call, RegistryFile& file);
 
+// Why this thread's last read or change of the file failed, as the message
+// said it ("cannot write /home/a/.config/halvane/registry.tmp: No space left
+// on device"); empty before any failure. FormatMessageA gives it as the text
+// of ERROR_CANTREAD and ERROR_CANTWRITE.
+std::string LastRegistryFailure();
+
 // Runs `change` on the current registry under the lock and writes the result
 // when the change says so. `change` returns a registry result code and sets
 // `changed`; the file is written only for ERROR_SUCCESS with `changed` set.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "d3dx/bmp_file.h"
 #include "d3dx/dds_file.h"
@@ -155,6 +156,29 @@ TEST(BmpReader, RefusesMalformedHeaders) {
                       // The first pixel of the top row, stored last.
                       {"outside the palette", [](auto& f) { f[f.size() - 12] = 250; }},
                   });
+}
+
+TEST(JpegReader, RefusesSizesTheDataCannotHold) {
+    // The frame header's height and width (big-endian, after the marker, its
+    // length and the sample precision), raised far past what the few hundred
+    // bytes of coded data can hold: refused before the picture is allocated.
+    auto declare = [](uint16_t width, uint16_t height) {
+        return [=](std::vector<uint8_t>& f) {
+            for (size_t i = 0; i + 9 < f.size(); ++i) {
+                if (f[i] == 0xFF && (f[i + 1] == 0xC0 || f[i + 1] == 0xC2)) {
+                    f[i + 5] = uint8_t(height >> 8), f[i + 6] = uint8_t(height);
+                    f[i + 7] = uint8_t(width >> 8), f[i + 8] = uint8_t(width);
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no frame header";
+        };
+    };
+    ExpectRefused(Samples()[4], {
+                                    {"16384 x 16384 needs at least", declare(16384, 16384)},
+                                    {"4096 x 512 needs at least", declare(4096, 512)},
+                                    {"out of range", declare(16385, 16)},
+                                });
 }
 
 TEST(XReader, RefusesDamagedBlocksAndSizes) {
@@ -322,6 +346,118 @@ TEST(Inflate, RefusesStreamsThatBreakTheirBounds) {
     std::string error;
     EXPECT_FALSE(InflateRaw(backReference.data(), backReference.size(), &out, 5, 20, &error))
         << "the dictionary must not reach before dictionaryStart";
+}
+
+// Writes deflate's bit stream: fields least significant bit first, Huffman
+// codes most significant bit first.
+struct BitWriter {
+    std::vector<uint8_t> bytes;
+    int used = 0;
+    void Put(uint32_t value, int count) {
+        for (int i = 0; i < count; ++i, ++used) {
+            if (used % 8 == 0)
+                bytes.push_back(0);
+            bytes.back() |= uint8_t(((value >> i) & 1) << (used % 8));
+        }
+    }
+    void Code(uint32_t code, int length) {
+        for (int i = length - 1; i >= 0; --i)
+            Put(code >> i, 1);
+    }
+};
+
+// The canonical codes of a set of code lengths.
+std::vector<uint32_t> CanonicalCodes(const std::vector<int>& lengths) {
+    int count[16] = {}, next[16] = {};
+    for (int length : lengths)
+        count[length]++;
+    count[0] = 0;
+    for (int bits = 1, code = 0; bits < 16; ++bits)
+        next[bits] = code = (code + count[bits - 1]) << 1;
+    std::vector<uint32_t> codes(lengths.size());
+    for (size_t s = 0; s < lengths.size(); ++s)
+        if (lengths[s])
+            codes[s] = uint32_t(next[lengths[s]]++);
+    return codes;
+}
+
+// One final dynamic block: its literal/length and distance code lengths
+// (symbol -> length, the rest 0), sent through a code length code giving
+// lengths 0-15 `lengthBits` bits each (4: complete; 5: half the patterns
+// unused), then `symbols` (a length symbol is followed by its distance symbol).
+std::vector<uint8_t> DynamicBlock(const std::map<int, int>& literalLengths,
+                                  const std::map<int, int>& distanceLengths,
+                                  const std::vector<int>& symbols, int lengthBits = 4) {
+    std::vector<int> literals(258, 0), distances(1, 0);
+    for (auto [symbol, length] : literalLengths) {
+        if (symbol >= int(literals.size()))
+            literals.resize(size_t(symbol) + 1, 0);
+        literals[size_t(symbol)] = length;
+    }
+    for (auto [symbol, length] : distanceLengths) {
+        if (symbol >= int(distances.size()))
+            distances.resize(size_t(symbol) + 1, 0);
+        distances[size_t(symbol)] = length;
+    }
+    BitWriter out;
+    out.Put(1, 1); // final
+    out.Put(2, 2); // dynamic
+    out.Put(uint32_t(literals.size() - 257), 5);
+    out.Put(uint32_t(distances.size() - 1), 5);
+    out.Put(19 - 4, 4);
+    static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    for (int symbol : order)
+        out.Put(symbol < 16 ? uint32_t(lengthBits) : 0, 3);
+    std::vector<int> lengthCode(16, lengthBits);
+    std::vector<uint32_t> lengthCodes = CanonicalCodes(lengthCode);
+    for (const std::vector<int>* set : {&literals, &distances})
+        for (int length : *set)
+            out.Code(lengthCodes[size_t(length)], lengthBits);
+    std::vector<uint32_t> literalCodes = CanonicalCodes(literals);
+    std::vector<uint32_t> distanceCodes = CanonicalCodes(distances);
+    bool distanceNext = false;
+    for (int symbol : symbols) {
+        if (distanceNext)
+            out.Code(distanceCodes[size_t(symbol)], distances[size_t(symbol)]);
+        else
+            out.Code(literalCodes[size_t(symbol)], literals[size_t(symbol)]);
+        distanceNext = !distanceNext && symbol > 256;
+    }
+    return out.bytes;
+}
+
+TEST(Inflate, RefusesIncompleteCodesButASingleOneBitCode) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stream;
+        bool ok;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"complete codes", DynamicBlock({{'a', 1}, {256, 1}}, {}, {'a', 'a', 256}), true, "aa"},
+        // Three of four two-bit patterns: the fourth is no code at all.
+        {"incomplete literal/length code",
+         DynamicBlock({{'a', 2}, {'b', 2}, {256, 2}}, {}, {'a', 'b', 256}), false, ""},
+        {"single one-bit literal/length code", DynamicBlock({{256, 1}}, {}, {256}), true, ""},
+        {"single two-bit literal/length code", DynamicBlock({{256, 2}}, {}, {256}), false, ""},
+        {"single one-bit distance code",
+         DynamicBlock({{'a', 2}, {257, 2}, {256, 1}}, {{0, 1}}, {'a', 257, 0, 256}), true, "aaaa"},
+        {"incomplete distance code",
+         DynamicBlock({{'a', 2}, {257, 2}, {256, 1}}, {{0, 2}, {1, 2}}, {'a', 257, 0, 256}), false,
+         ""},
+        {"incomplete code length code", DynamicBlock({{'a', 1}, {256, 1}}, {}, {'a', 256}, 5),
+         false, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out;
+        std::string error;
+        bool ok = InflateRaw(c.stream.data(), c.stream.size(), &out, 0, 100, &error);
+        EXPECT_EQ(ok, c.ok) << c.what << ": " << error;
+        if (ok)
+            EXPECT_EQ(std::string(out.begin(), out.end()), c.output) << c.what;
+        else
+            EXPECT_NE(error.find("malformed"), std::string::npos) << c.what << ": " << error;
+    }
 }
 
 } // namespace

@@ -233,4 +233,64 @@ TEST_F(ConfigDialogTest, HomePageOpensTheAddressAndOtherButtonsDoNot) {
 }
 #endif
 
+#ifdef _WIN32
+// A save that fails is told in a box owned by the dialog, naming the key and
+// the system's reason; OK still closes the dialog once the box is answered.
+// Below a volatile key no lasting key can be made, so the save fails.
+class BoxWatchingSaver : public UserSaver {
+public:
+    INT_PTR DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_INITDIALOG)
+            SetTimer(dialog, kWatch, 100, nullptr);
+        if (message == WM_TIMER && wParam == kWatch) {
+            // Timers keep coming through the box's own message loop.
+            HWND box = FindWindowA("#32770", "Halvane Error");
+            if (box) {
+                KillTimer(dialog, kWatch);
+                owner = GetWindow(box, GW_OWNER);
+                this->dialog = dialog;
+                char buffer[1024] = {};
+                GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
+                text = buffer;
+                PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            }
+            return FALSE;
+        }
+        return UserSaver::DialogProc(dialog, message, wParam, lParam);
+    }
+
+    static constexpr UINT_PTR kWatch = 77;
+    HWND dialog = nullptr, owner = nullptr;
+    std::string text;
+};
+
+TEST_F(ConfigDialogTest, FailedSaveIsToldInABoxOwnedByTheDialog) {
+    const char product[] = "Software\\Tellwright\\Halvane";
+    // The key above lasting first: made along with the volatile one, it would
+    // be volatile too, and no later save could work.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Tellwright", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    RegDeleteTreeA(HKEY_CURRENT_USER, product);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, product, 0, nullptr, REG_OPTION_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    fake.multiSampleTypes = {4};
+    BoxWatchingSaver saver;
+    saver.tickExit = 1;
+    Run(saver, 0, 0);
+    RegDeleteTreeA(HKEY_CURRENT_USER, product);
+    ASSERT_NE(saver.dialog, nullptr) << "no box told of the failed save";
+    EXPECT_EQ(saver.owner, saver.dialog);
+    EXPECT_NE(saver.text.find("could not be saved"), std::string::npos) << saver.text;
+    EXPECT_NE(saver.text.find("HKEY_CURRENT_USER\\Software\\Tellwright\\Halvane\\Settings: "),
+              std::string::npos)
+        << saver.text;
+    EXPECT_EQ(ReadSettingInt("Settings", "ExitOnMouse", -1), -1);
+}
+#endif
+
 } // namespace

@@ -279,6 +279,36 @@ second_config)
     keys Escape
     finishes "$dialog_pid" $((5 * slow)) || fail "Escape did not close the dialog"
     ;;
+save_fails)
+    # Saving cannot work: on Linux a directory stands where the registry file
+    # goes; under Wine the product key is volatile, so the settings key below
+    # it cannot be made to last. OK then shows a box owned by the dialog, and
+    # the dialog closes once the box is answered, as OK always closes it.
+    read_geometry
+    if [ -n "$runner" ]; then
+        # Whatever happens, the cases after this one must be able to save again.
+        trap 'run "$DIALOG_SETTINGS" remove-product-key >/dev/null 2>&1; cleanup' EXIT
+        run "$DIALOG_SETTINGS" volatile-parent >/dev/null 2>&1 || fail "cannot make the product key volatile"
+    else
+        mkdir "$HALVANE_REGISTRY_FILE"
+    fi
+    open_dialog "$main"
+    keys Return # OK, the default button
+    box=$(window_named "Halvane Error" $((10 * slow))) || fail "no box told of the failed save"
+    owner=$(xprop -id "$box" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
+    [ "$((owner))" -eq "$((dialog))" ] || fail "the box is owned by '$owner', not the dialog $dialog"
+    # Long enough for the box to be drawn in the picture kept.
+    alive_after "$dialog_pid" $((1 * slow)) || fail "the dialog ended before the box was answered"
+    screenshot
+    keep_shot save-failed
+    xdotool windowfocus --sync "$box" 2>/dev/null
+    keys Return
+    finishes "$dialog_pid" $((5 * slow)) || fail "the dialog did not close after the box"
+    if [ -z "$runner" ]; then
+        grep -q "it is a directory" "$work/dialog.out" || fail "no reason on standard error"
+        [ -d "$HALVANE_REGISTRY_FILE" ] || fail "the directory was replaced"
+    fi
+    ;;
 disabled_box)
     # The program beside a Direct3D layer that cannot multisample.
     mkdir "$work/app"

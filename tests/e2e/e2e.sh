@@ -181,8 +181,9 @@ second_start)
     finishes "$saver_pid" $((5 * slow)) || fail "a key did not end the saver"
     ;;
 config_activates)
-    run "$host" titled "Halvane v1.0" $((8000 * slow)) >"$work/dialog.out" 2>&1 &
-    pids+=($!)
+    # Started as the program itself, so that the end of the case ends it (a
+    # stand-in left behind would be taken for a dialog by the next case).
+    start_program dialog "$host" titled "Halvane v1.0" $((8000 * slow))
     eventually $((10 * slow)) output_has "$work/dialog.out" '^[0-9]'
     window_named "Halvane v1.0" 1 >/dev/null || fail "no stand-in dialog"
     for switch in /c -t; do

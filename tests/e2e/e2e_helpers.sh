@@ -116,9 +116,8 @@ fake_opener() {
 # (100, 100), for MS milliseconds; its handle in $host_handle. The helper
 # says "child" in $work/host.out once a preview window is inside it.
 host_window() {
-    run "$host" host "$1" "$2" "$3" >"$work/host.out" 2>&1 &
-    host_pid=$!
-    pids+=("$host_pid")
+    start_program host "$host" host "$1" "$2" "$3"
+    host_pid=$started
     local i
     for ((i = 0; i < 100 * slow; i++)); do
         host_handle=$(head -n 1 "$work/host.out" 2>/dev/null | tr -d '\r')

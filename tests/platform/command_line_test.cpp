@@ -31,6 +31,8 @@ TEST(CommandLine, JoinsSoThatWindowsSplitsItBack) {
         {{"prog", "tab\there"}, "prog \"tab\there\""},
         {{"prog", "back\\slash"}, "prog back\\slash"},
         {{"prog\\with\\backslashes", "x"}, "prog\\with\\backslashes x"},
+        {{""}, "\"\""}, // an empty program name alone: unquoted, it would split to nothing
+        {{"", "/c"}, "\"\" /c"},
     };
     for (const JoinCase& c : cases) {
         EXPECT_EQ(JoinWindowsCommandLine(c.arguments), c.line);

@@ -6,11 +6,16 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <exception>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -233,6 +238,153 @@ TEST_F(RegistryStore, KeyDeletedElsewhereIsReportedOnItsOpenHandle) {
     EXPECT_EQ(RegSetValueExA(key, "x", 0, REG_SZ, one, 2), ERROR_KEY_DELETED);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE) << "a handle closes once";
+}
+
+// What stands where the registry file (or its lock) should be, and what a read
+// and a save must then give. Each case runs in a child process that must end
+// within a generous bound (a named pipe used to block the read for ever), as
+// an ordinary user: as root, permissions would not refuse anything.
+TEST_F(RegistryStore, OnlyARegistryFileIsReadAndNothingElseIsSavedOver) {
+    const std::string dotfiles = directory + "/dotfiles";
+    const std::string value = "[Software\\Tellwright\\Halvane\\Settings]\nExitOnMouse = \"0\"\n";
+    auto isLinkTo = [](const std::string& link, const std::string& target) {
+        char buffer[512];
+        ssize_t length = readlink(link.c_str(), buffer, sizeof buffer);
+        return length > 0 && std::string(buffer, size_t(length)) == target;
+    };
+    auto mode = [](const std::string& where) {
+        struct stat info;
+        return lstat(where.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::string read;    // ExitOnMouse as read, or "<missing>" (the default)
+        bool saved;          // whether setting ExitOnMouse to 1 succeeds
+        std::string message; // in what the layer reports; empty: no report
+        std::function<bool()> after;
+    };
+    const Case cases[] = {
+        {"named pipe", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "<missing>", false,
+         "it is a named pipe, not a registry file", [&] { return mode(path) == S_IFIFO; }},
+        {"link to a device", [&] { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }, "<missing>",
+         false, "it is a character device", [&] { return isLinkTo(path, "/dev/zero"); }},
+        {"link to a file",
+         [&] {
+             ASSERT_EQ(mkdir(dotfiles.c_str(), 0700), 0);
+             WriteAll(dotfiles + "/registry", value);
+             ASSERT_EQ(symlink("dotfiles/registry", path.c_str()), 0);
+         },
+         "0", true, "",
+         [&] {
+             return isLinkTo(path, "dotfiles/registry") &&
+                    ReadAll(dotfiles + "/registry").find("ExitOnMouse = \"1\"") !=
+                        std::string::npos &&
+                    mode(dotfiles + "/registry.tmp") == 0;
+         }},
+        {"dangling link", [&] { ASSERT_EQ(symlink(dotfiles.c_str(), path.c_str()), 0); },
+         "<missing>", true, "",
+         [&] {
+             return isLinkTo(path, dotfiles) && mode(dotfiles) == S_IFREG &&
+                    ReadAll(dotfiles).find("ExitOnMouse = \"1\"") != std::string::npos;
+         }},
+        {"dangling link into a missing folder",
+         [&] { ASSERT_EQ(symlink("nowhere/registry", path.c_str()), 0); }, "<missing>", false,
+         "nowhere/registry.tmp: No such file or directory",
+         [&] { return isLinkTo(path, "nowhere/registry"); }},
+        {"lock file a link",
+         [&] {
+             ASSERT_EQ(symlink((directory + "/elsewhere").c_str(), (path + ".lock").c_str()), 0);
+         },
+         "<missing>", false, "registry.lock: it is a symbolic link",
+         [&] { return mode(directory + "/elsewhere") == 0 && mode(path) == 0; }},
+        {"unreadable file",
+         [&] {
+             WriteAll(path, value);
+             ASSERT_EQ(chmod(path.c_str(), 0), 0);
+         },
+         "<missing>", false, "cannot open " + path + ": Permission denied",
+         [&] { return ReadAll(path) == value; }},
+        {"huge file", // sparse: no disk space taken
+         [&] {
+             WriteAll(path, value);
+             ASSERT_EQ(truncate(path.c_str(), off_t(64) << 20), 0);
+         },
+         "<missing>", false, "far more than a registry file holds",
+         [&] {
+             struct stat info;
+             return stat(path.c_str(), &info) == 0 && info.st_size == off_t(64) << 20;
+         }},
+        {"directory", [&] { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }, "<missing>", false,
+         "it is a directory", [&] { return mode(path) == S_IFDIR; }},
+        {"read-only folder",
+         [&] {
+             WriteAll(path, value);
+             WriteAll(path + ".lock", ""); // left by earlier saves
+             ASSERT_EQ(chmod(directory.c_str(), 0500), 0);
+         },
+         "0", false, "cannot create " + path + ".tmp: Permission denied",
+         [&] { return ReadAll(path) == value; }},
+    };
+    const bool root = geteuid() == 0;
+    const uid_t nobody = 65534;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chmod(directory.c_str(), 0700);
+        ASSERT_EQ(system(("rm -rf '" + directory + "'/* '" + directory + "'/.[!.]*").c_str()), 0);
+        c.setUp();
+        if (root) {
+            ASSERT_EQ(system(("chown -hR 65534:65534 '" + directory + "'").c_str()), 0);
+        }
+        // The child's standard error, where the layer reports.
+        char report[] = "/tmp/halvane-registry-report-XXXXXX";
+        int out = mkstemp(report);
+        ASSERT_GE(out, 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(out, 2);
+            if (root && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+                _exit(90);
+            // Nothing may leave this block: the child must not run the rest of the tests.
+            try {
+                std::string read = GetText("ExitOnMouse");
+                bool saved = SetText("ExitOnMouse", "1");
+                fprintf(stderr, "\nresult: %s %d\n", read.c_str(), saved ? 1 : 0);
+            } catch (const std::exception& error) {
+                fprintf(stderr, "\nthrew %s\n", error.what());
+                _exit(91);
+            }
+            _exit(0);
+        }
+        close(out);
+        int status = 0;
+        pid_t ended = 0;
+        for (int tenth = 0; tenth < 300 && ended == 0; ++tenth) {
+            ended = waitpid(child, &status, WNOHANG);
+            if (ended == 0)
+                usleep(100000);
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the read or save did not end within 30 s";
+            unlink(report);
+            continue;
+        }
+        std::string messages = ReadAll(report);
+        unlink(report);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "status " << status << ": " << messages;
+        std::string expected = "result: " + c.read + " " + (c.saved ? "1" : "0") + "\n";
+        EXPECT_NE(messages.find(expected), std::string::npos) << messages;
+        if (c.message.empty())
+            EXPECT_EQ(messages.find("halvane: "), std::string::npos) << messages;
+        else
+            EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+        EXPECT_TRUE(c.after()) << "what stood there was changed";
+    }
+    chmod(directory.c_str(), 0700);
 }
 
 } // namespace

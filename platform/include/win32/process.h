@@ -13,8 +13,19 @@
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_MR_MID_NOT_FOUND 317L
 DWORD GetLastError();
 void SetLastError(DWORD error);
+
+// FormatMessageA with FORMAT_MESSAGE_FROM_SYSTEM (and IGNORE_INSERTS): the text
+// of an error code into `buffer`, ended by a line break as on Windows; the
+// length without the zero, or 0 for an unknown code or a short buffer. The
+// registry file's codes ERROR_CANTREAD and ERROR_CANTWRITE give the reason of
+// this thread's last failure, naming the file. No other flags are supported.
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                     DWORD size, void* arguments);
 
 // ---- Time ----
 

@@ -1,0 +1,12 @@
+// DDS files: ReadDds on any bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "d3dx/dds_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Picture picture;
+    std::string error;
+    ReadDds(data, size, &picture, &error);
+    return 0;
+}

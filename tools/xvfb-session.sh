@@ -32,6 +32,15 @@ halvane_start_wine() {
     timeout 60 wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 }
 
+# Settings as on a machine that never ran Halvane. Every Wine program of a
+# session shares the prefix's registry, so a case that saved settings (say
+# antialiasing on, which leaves the back buffer unreadable) would otherwise
+# decide how the next one runs; on Linux a case points HALVANE_REGISTRY_FILE at
+# a file of its own instead.
+halvane_wine_fresh_settings() {
+    timeout 60 wine reg delete 'HKCU\Software\Tellwright\Halvane' /f >/dev/null 2>&1 || true
+}
+
 halvane_stop_session() {
     if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
     [ -n "${HALVANE_XVFB_PID:-}" ] && kill "$HALVANE_XVFB_PID" 2>/dev/null || true

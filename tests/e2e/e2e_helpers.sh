@@ -37,6 +37,7 @@ if [ -n "$runner" ] && [ -z "${WINEPREFIX:-}" ]; then
     halvane_start_wine
 fi
 export HALVANE_REGISTRY_FILE=$work/registry
+[ -n "$runner" ] && halvane_wine_fresh_settings
 slow=1
 [ -n "$runner" ] && slow=4 # a Wine process takes seconds to start
 

@@ -25,6 +25,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
     own_session=1
     halvane_start_wine
 fi
+halvane_wine_fresh_settings
 
 # Wine's own messages: each pattern (extended regular expression, matched
 # against "class:channel:function text") with the reason it is not ours.

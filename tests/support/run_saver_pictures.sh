@@ -23,6 +23,10 @@ fi
 window=${HALVANE_PICTURE_WINDOW:-800x600} driver=${HALVANE_PICTURE_DRIVER:-}
 rm -rf "$out"
 mkdir -p "$out"
+# The saver's default settings (no antialiasing: a multisampled back buffer
+# cannot be read back), whatever an earlier run saved.
+export HALVANE_REGISTRY_FILE="$out/registry"
+[ -n "$emulator" ] && halvane_wine_fresh_settings
 # Runs the saver once, writing into $1; the rest are environment settings.
 run_saver() {
     local into=$1
@@ -40,6 +44,6 @@ else
     run_saver "$out"
 fi
 [ -n "$emulator" ] && { timeout 60 wineserver -w || true; }
-cat "$out/report.txt" 2>/dev/null || true
+grep -v '^frame ' "$out/report.txt" 2>/dev/null || true # the summary, not every frame
 if [ -n "$compare" ] && [ -d "$compare" ]; then export HALVANE_COMPARE_PICTURES=$compare; fi
 HALVANE_PICTURES="$out" $emulator "$checker"

@@ -224,16 +224,7 @@ void DemoScene::DrawPlanetView(const float* eye, const float* sun, const float* 
         device->SetSamplerState(s, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
         device->SetSamplerState(s, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     }
-    device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, 0xBF4CC63F);
-    device->SetSamplerState(1, D3DSAMP_MIPMAPLODBIAS, 0xBF332CA5);
-    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetTexture(0, colourMap);
-    device->SetTexture(1, normalMap);
+    SetSurfacePassStates();
     device->SetVertexDeclaration(planetDeclaration);
     const float eyeConstant[4] = {eye[0], eye[1], eye[2], 1};
     const float sunConstant[4] = {sun[0], sun[1], 0, 0};
@@ -247,6 +238,21 @@ void DemoScene::DrawPlanetView(const float* eye, const float* sun, const float* 
     device->SetVertexShader(nullptr);
     device->SetPixelShader(nullptr);
     device->EndScene();
+}
+
+// The surface pass's depth, culling, blending, level biases and maps, as the
+// saver sets them.
+void DemoScene::SetSurfacePassStates() {
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, 0xBF4CC63F);
+    device->SetSamplerState(1, D3DSAMP_MIPMAPLODBIAS, 0xBF332CA5);
+    device->SetTexture(0, colourMap);
+    device->SetTexture(1, normalMap);
 }
 
 void DemoScene::DrawSky(const D3DXVECTOR3& forward, const D3DXVECTOR3& up) {
@@ -277,16 +283,7 @@ void DemoScene::DrawSky(const D3DXVECTOR3& forward, const D3DXVECTOR3& up) {
 void DemoScene::DrawPlanet(const D3DXVECTOR3& eye, const D3DXMATRIX& viewProjection) {
     if (!planetMesh || !surfaceVertex || !surfacePixel)
         return;
-    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, 0xBF4CC63F);
-    device->SetSamplerState(1, D3DSAMP_MIPMAPLODBIAS, 0xBF332CA5);
-    device->SetTexture(0, colourMap);
-    device->SetTexture(1, normalMap);
+    SetSurfacePassStates();
     for (DWORD s = 0; s < 3; ++s) {
         device->SetSamplerState(s, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
         device->SetSamplerState(s, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);

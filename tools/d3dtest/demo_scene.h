@@ -24,6 +24,7 @@ public:
     void Release();
 
 private:
+    void SetSurfacePassStates();
     void DrawSky(const D3DXVECTOR3& forward, const D3DXVECTOR3& up);
     void DrawPlanet(const D3DXVECTOR3& eye, const D3DXMATRIX& viewProjection);
     void DrawSprites(const D3DXVECTOR3& eye, const D3DXVECTOR3& forward, const D3DXVECTOR3& up);

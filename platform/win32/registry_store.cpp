@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/win32/layer_report.h"
@@ -51,20 +52,14 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// mkdir -p with owner-only permissions for the directories it makes.
-bool MakeDirectories(const std::string& directory) {
-    if (directory.empty() || directory == "/" || directory == ".")
-        return true;
-    struct stat info;
-    if (stat(directory.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
-    if (!MakeDirectories(DirectoryOf(directory)))
-        return false;
-    return mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-// A registry file is a few hundred bytes; anything near this is not one.
+// A registry file is a few hundred bytes; anything near this is not one. The
+// same limit holds for reading and for saving, so the store never writes a
+// file it would then refuse to read.
 constexpr off_t kMaxFileSize = 16 << 20;
+
+// How long a save waits for another program to release the lock: a holder
+// that is stopped or hung must not freeze the settings dialog's OK.
+constexpr int kLockWaitMilliseconds = 2000;
 
 // What kind of file, for a message about one that is not a regular file.
 const char* KindOf(mode_t mode) {
@@ -78,7 +73,38 @@ const char* KindOf(mode_t mode) {
         return "a block device";
     if (S_ISSOCK(mode))
         return "a socket";
+    if (S_ISREG(mode))
+        return "a regular file";
     return "not a regular file";
+}
+
+// mkdir -p with owner-only permissions for the directories it makes; on
+// failure `why` says which directory and what is wrong with it.
+bool MakeDirectories(const std::string& directory, std::string& why) {
+    if (directory.empty() || directory == "/" || directory == ".")
+        return true;
+    struct stat info;
+    if (stat(directory.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return true;
+        why = directory + " is " + KindOf(info.st_mode);
+        return false;
+    }
+    if (errno != ENOENT) {
+        why = directory + ": " + strerror(errno);
+        return false;
+    }
+    if (!MakeDirectories(DirectoryOf(directory), why))
+        return false;
+    if (mkdir(directory.c_str(), 0700) == 0)
+        return true;
+    int mkdirError = errno;
+    // Another program may have made it meanwhile; anything else standing
+    // there is named by the check above.
+    if (mkdirError == EEXIST)
+        return MakeDirectories(directory, why);
+    why = directory + ": " + strerror(mkdirError);
+    return false;
 }
 
 // Reads to the end, or fails with EFBIG once past the size limit (the file
@@ -189,17 +215,54 @@ bool WriteTarget(const char* call, const std::string& path, std::string& target)
     }
 }
 
+// Opens the temporary file for writing: created here, or one a crashed save
+// left behind. Whatever else stands at its name is refused and left alone:
+// O_NONBLOCK, because opening a named pipe for writing would wait for a
+// reader for ever (with the lock held); O_NOFOLLOW, because a link would have
+// us write wherever it points; and nothing is truncated before fstat shows a
+// regular file. -1 after a message.
+int OpenTemporaryFile(const char* call, const std::string& temporary) {
+    int fd = open(temporary.c_str(),
+                  O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) {
+        int openError = errno;
+        struct stat info;
+        if (openError == ELOOP)
+            Report(call, "cannot create %s: it is a symbolic link", temporary.c_str());
+        else if ((openError == ENXIO || openError == EISDIR) &&
+                 lstat(temporary.c_str(), &info) == 0)
+            Report(call, "cannot create %s: it is %s, not a file of the store", temporary.c_str(),
+                   KindOf(info.st_mode));
+        else
+            Report(call, "cannot create %s: %s", temporary.c_str(), strerror(openError));
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        Report(call, "cannot examine %s: %s", temporary.c_str(), strerror(errno));
+        close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Report(call, "cannot create %s: it is %s, not a file of the store", temporary.c_str(),
+               KindOf(info.st_mode));
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 // Writes the text beside the file, flushes it and renames it over the file.
 bool ReplaceFile(const char* call, const std::string& path, const std::string& text) {
     // Only the lock holder writes, so one fixed temporary name is enough, and a
     // crash leaves at most this one file behind, reused by the next change.
     std::string temporary = path + ".tmp";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        Report(call, "cannot create %s: %s", temporary.c_str(), strerror(errno));
+    int fd = OpenTemporaryFile(call, temporary);
+    if (fd < 0)
         return false;
-    }
-    bool ok = fchmod(fd, 0600) == 0 && WriteWhole(fd, text) && fsync(fd) == 0;
+    bool ok =
+        fchmod(fd, 0600) == 0 && ftruncate(fd, 0) == 0 && WriteWhole(fd, text) && fsync(fd) == 0;
     int writeError = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -225,6 +288,37 @@ bool ReplaceFile(const char* call, const std::string& path, const std::string& t
     if (directory >= 0) {
         fsync(directory);
         close(directory);
+    }
+    return true;
+}
+
+// Takes the exclusive lock, waiting at most kLockWaitMilliseconds for a
+// program that holds it. flock has no timeout of its own, so this polls;
+// short sleeps keep a waiter from being overtaken for long by busy savers.
+bool LockWithin(const char* call, int lock, const std::string& path, const std::string& lockPath) {
+    const timespec pause = {0, 2 * 1000 * 1000};
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        int lockError = errno;
+        if (lockError == EINTR)
+            continue;
+        if (lockError != EWOULDBLOCK) {
+            Report(call, "cannot lock %s: %s", lockPath.c_str(), strerror(lockError));
+            return false;
+        }
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long long waited =
+            (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (waited >= kLockWaitMilliseconds) {
+            Report(call,
+                   "cannot save %s: another program holds the settings file (it stayed locked "
+                   "for %d seconds)",
+                   path.c_str(), kLockWaitMilliseconds / 1000);
+            return false;
+        }
+        nanosleep(&pause, nullptr);
     }
     return true;
 }
@@ -261,8 +355,9 @@ LONG ChangeRegistry(const char* call,
         Report(call, "no home directory to keep the registry in (set HOME)");
         return ERROR_CANTWRITE;
     }
-    if (!MakeDirectories(DirectoryOf(path))) {
-        Report(call, "cannot create the directory of %s: %s", path.c_str(), strerror(errno));
+    std::string why;
+    if (!MakeDirectories(DirectoryOf(path), why)) {
+        Report(call, "cannot create the directory of %s: %s", path.c_str(), why.c_str());
         return ERROR_CANTWRITE;
     }
     std::string lockPath = path + ".lock";
@@ -274,17 +369,20 @@ LONG ChangeRegistry(const char* call,
         return ERROR_CANTWRITE;
     }
     struct stat lockInfo;
-    if (fstat(lock, &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode)) {
-        Report(call, "cannot use the lock file %s: it is not a regular file", lockPath.c_str());
+    if (fstat(lock, &lockInfo) != 0) {
+        Report(call, "cannot examine the lock file %s: %s", lockPath.c_str(), strerror(errno));
         close(lock);
         return ERROR_CANTWRITE;
     }
-    while (flock(lock, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            Report(call, "cannot lock %s: %s", lockPath.c_str(), strerror(errno));
-            close(lock);
-            return ERROR_CANTWRITE;
-        }
+    if (!S_ISREG(lockInfo.st_mode)) {
+        Report(call, "cannot use the lock file %s: it is %s, not a regular file", lockPath.c_str(),
+               KindOf(lockInfo.st_mode));
+        close(lock);
+        return ERROR_CANTWRITE;
+    }
+    if (!LockWithin(call, lock, path, lockPath)) {
+        close(lock);
+        return ERROR_CANTWRITE;
     }
 
     LONG result = ERROR_CANTREAD;
@@ -298,7 +396,13 @@ LONG ChangeRegistry(const char* call,
             if (text.compare(0, 1, "#") != 0 && access(path.c_str(), F_OK) != 0)
                 text = kFileHeader + std::string("\n") + text;
             std::string target;
-            if (!WriteTarget(call, path, target) || !ReplaceFile(call, target, text))
+            if (text.size() > static_cast<size_t>(kMaxFileSize)) {
+                Report(call,
+                       "cannot save %s: %zu bytes is more than a registry file may hold "
+                       "(%lld bytes)",
+                       path.c_str(), text.size(), static_cast<long long>(kMaxFileSize));
+                result = ERROR_CANTWRITE;
+            } else if (!WriteTarget(call, path, target) || !ReplaceFile(call, target, text))
                 result = ERROR_CANTWRITE;
         }
     }

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -264,6 +265,34 @@ TEST_F(RegistryStore, OnlyARegistryFileIsReadAndNothingElseIsSavedOver) {
         std::string message; // in what the layer reports; empty: no report
         std::function<bool()> after;
     };
+    // A program that took the lock and was then stopped (kill -STOP, a debugger).
+    pid_t holder = 0;
+    auto holdLockStopped = [&] {
+        holder = fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+            if (lock < 0 || flock(lock, LOCK_EX) != 0)
+                _exit(1);
+            raise(SIGSTOP);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the holder could not take the lock";
+    };
+    // A file of exactly the largest size the store reads, padded with a comment.
+    const off_t limit = off_t(16) << 20;
+    auto fileOfLimitSize = [&](const std::string& head) {
+        std::string text = head + "#";
+        text.append(size_t(limit) - text.size() - 1, '.');
+        WriteAll(path, text + "\n");
+    };
+    auto sizeOf = [](const std::string& where) {
+        struct stat info;
+        return stat(where.c_str(), &info) == 0 ? info.st_size : off_t(-1);
+    };
+    const std::string folderFile = directory + "/halvane";
     const Case cases[] = {
         {"named pipe", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "<missing>", false,
          "it is a named pipe, not a registry file", [&] { return mode(path) == S_IFIFO; }},
@@ -325,11 +354,65 @@ TEST_F(RegistryStore, OnlyARegistryFileIsReadAndNothingElseIsSavedOver) {
          },
          "0", false, "cannot create " + path + ".tmp: Permission denied",
          [&] { return ReadAll(path) == value; }},
+        // Opening a pipe to write to it waits for a reader: the save used to
+        // hang there for ever, holding the lock.
+        {"named pipe as the temporary file",
+         [&] {
+             WriteAll(path, value);
+             ASSERT_EQ(mkfifo((path + ".tmp").c_str(), 0600), 0);
+         },
+         "0", false, "registry.tmp: it is a named pipe",
+         [&] { return ReadAll(path) == value && mode(path + ".tmp") == S_IFIFO; }},
+        {"temporary file a link",
+         [&] {
+             WriteAll(path, value);
+             ASSERT_EQ(symlink("/dev/null", (path + ".tmp").c_str()), 0);
+         },
+         "0", false, "registry.tmp: it is a symbolic link",
+         [&] { return ReadAll(path) == value && mode(path + ".tmp") == S_IFLNK; }},
+        {"lock held by a stopped program",
+         [&] {
+             WriteAll(path, value);
+             holdLockStopped();
+         },
+         "0", false, "another program holds the settings file",
+         [&] { return ReadAll(path) == value; }},
+        // The largest file it reads is the largest it writes: a save that
+        // would grow it past that is refused, so the user is never locked out.
+        {"file at the size limit, a save that grows it",
+         [&] { fileOfLimitSize("[Software\\Tellwright\\Halvane]\n"); }, "<missing>", false,
+         "bytes is more than a registry file may hold (16777216 bytes)",
+         [&] {
+             return sizeOf(path) == limit && ReadAll(path).find("ExitOnMouse") == std::string::npos;
+         }},
+        {"file at the size limit, a save of the same size", [&] { fileOfLimitSize(value); }, "0",
+         true, "",
+         [&] {
+             return sizeOf(path) == limit &&
+                    ReadAll(path).find("ExitOnMouse = \"1\"") != std::string::npos;
+         }},
+        {"file in the folder's place",
+         [&] {
+             WriteAll(folderFile, value);
+             setenv("HALVANE_REGISTRY_FILE", (folderFile + "/registry").c_str(), 1);
+         },
+         "<missing>", false,
+         "cannot create the directory of " + folderFile + "/registry: " + folderFile +
+             " is a regular file",
+         [&] { return ReadAll(folderFile) == value; }},
+    };
+    auto stopHolder = [&] {
+        if (holder > 0) {
+            kill(holder, SIGKILL);
+            waitpid(holder, nullptr, 0);
+        }
+        holder = 0;
     };
     const bool root = geteuid() == 0;
     const uid_t nobody = 65534;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        setenv("HALVANE_REGISTRY_FILE", path.c_str(), 1);
         chmod(directory.c_str(), 0700);
         ASSERT_EQ(system(("rm -rf '" + directory + "'/* '" + directory + "'/.[!.]*").c_str()), 0);
         c.setUp();
@@ -370,6 +453,7 @@ TEST_F(RegistryStore, OnlyARegistryFileIsReadAndNothingElseIsSavedOver) {
             waitpid(child, &status, 0);
             ADD_FAILURE() << "the read or save did not end within 30 s";
             unlink(report);
+            stopHolder();
             continue;
         }
         std::string messages = ReadAll(report);
@@ -383,8 +467,11 @@ TEST_F(RegistryStore, OnlyARegistryFileIsReadAndNothingElseIsSavedOver) {
         else
             EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
         EXPECT_TRUE(c.after()) << "what stood there was changed";
+        EXPECT_EQ(messages.find("Success"), std::string::npos) << "a stale errno: " << messages;
+        stopHolder();
     }
     chmod(directory.c_str(), 0700);
+    setenv("HALVANE_REGISTRY_FILE", path.c_str(), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -59,7 +60,7 @@ void CaptureBackBuffer(const std::string& path) {
                 }
             }
             copy->UnlockRect();
-            WriteFileBytes(path, EncodePng(rgb.data(), desc.Width, desc.Height));
+            WriteAidFile("picture", path, EncodePng(rgb.data(), desc.Width, desc.Height));
         }
     }
     if (copy)
@@ -67,41 +68,49 @@ void CaptureBackBuffer(const std::string& path) {
     backBuffer->Release();
 }
 
+// printf into a growing text.
+void __attribute__((format(printf, 2, 3))) Append(std::string& text, const char* format, ...) {
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    int length = std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    if (length > 0)
+        text.append(line, std::min(static_cast<size_t>(length), sizeof line - 1));
+}
+
 void WriteReport(const PreviewAid& aid) {
     if (aid.reportPath.empty())
         return;
-    FILE* file = std::fopen(aid.reportPath.c_str(), "w");
-    if (!file)
-        return;
+    std::string report;
     DWORD now = GetTickCount();
     double seconds = (now - firstFrameTick) / 1000.0;
-    std::fprintf(file, "first_frame_ms %lu\n",
-                 static_cast<unsigned long>(firstFrameTick - startTick));
-    std::fprintf(file, "first_frame_unix_ms %lld\n", firstFrameUnixMs);
-    std::fprintf(file, "frames %u\n", scenesPresented);
-    std::fprintf(file, "seconds_after_first %.3f\n", seconds);
+    Append(report, "first_frame_ms %lu\n", static_cast<unsigned long>(firstFrameTick - startTick));
+    Append(report, "first_frame_unix_ms %lld\n", firstFrameUnixMs);
+    Append(report, "frames %u\n", scenesPresented);
+    Append(report, "seconds_after_first %.3f\n", seconds);
     // The loading screen counts down from 6: each step's time after the start
     // shows what the work before it cost.
     for (int step = 6; step >= 0; --step)
         if (loadingStepMs[step] >= 0)
-            std::fprintf(file, "loading_step_ms %d %.1f\n", step, loadingStepMs[step]);
+            Append(report, "loading_step_ms %d %.1f\n", step, loadingStepMs[step]);
     if (scenesPresented > 0) {
-        std::fprintf(file, "mean_draw_ms %.2f\n", drawingSeconds * 1000.0 / scenesPresented);
+        Append(report, "mean_draw_ms %.2f\n", drawingSeconds * 1000.0 / scenesPresented);
         std::vector<float> sorted = drawMilliseconds;
         std::sort(sorted.begin(), sorted.end());
         // The frame below which 99% of the frames fall (nearest rank).
         size_t rank = (sorted.size() * 99 + 99) / 100;
-        std::fprintf(file, "p99_draw_ms %.2f\n", sorted[rank - 1]);
-        std::fprintf(file, "max_draw_ms %.2f\n", sorted.back());
-        std::fprintf(file, "max_period_ms %.2f\n", longestPeriodSeconds * 1000.0);
+        Append(report, "p99_draw_ms %.2f\n", sorted[rank - 1]);
+        Append(report, "max_draw_ms %.2f\n", sorted.back());
+        Append(report, "max_period_ms %.2f\n", longestPeriodSeconds * 1000.0);
     }
     if (seconds > 0)
-        std::fprintf(file, "frames_per_second %.2f\n", (scenesPresented - 1) / seconds);
+        Append(report, "frames_per_second %.2f\n", (scenesPresented - 1) / seconds);
     // Every frame's start and drawing time, for finding where a slow run slows.
     for (size_t i = 0; i < drawMilliseconds.size(); ++i)
-        std::fprintf(file, "frame %zu %.1f %.2f\n", i + 1, startMilliseconds[i],
-                     drawMilliseconds[i]);
-    std::fclose(file);
+        Append(report, "frame %lu %.1f %.2f\n", static_cast<unsigned long>(i + 1),
+               startMilliseconds[i], drawMilliseconds[i]);
+    WriteAidFile("report", aid.reportPath, std::vector<uint8_t>(report.begin(), report.end()));
 }
 
 } // namespace

@@ -22,5 +22,8 @@ void NoteSceneFramePresented(RSaver& saver);
 
 // Encodes 8-bit RGB rows (top first, width x 3 bytes each) as a PNG file.
 std::vector<uint8_t> EncodePng(const uint8_t* rgb, int width, int height);
-// Writes bytes to a file; false when it cannot be written.
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// Writes bytes to the regular file at `path` (created, or emptied first);
+// false after a message on standard error naming `what` ("picture",
+// "report"), the path and why, when it cannot: a pipe, a device or a
+// directory is refused without waiting or writing.
+bool WriteAidFile(const char* what, const std::string& path, const std::vector<uint8_t>& bytes);

@@ -85,11 +85,3 @@ std::vector<uint8_t> EncodePng(const uint8_t* rgb, int width, int height) {
     PutChunk(png, "IEND", {});
     return png;
 }
-
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}

@@ -1,20 +1,63 @@
 // Reads the test and preview aid from the environment.
 #include "device/preview_aid.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-bool ParseUnsigned(const char* text, unsigned* value) {
-    if (!text || !*text)
+// Reads a decimal number in [low, high]. A value that is not a number, or is
+// out of range, is refused with a message naming the setting: wrapping it
+// (4294967297 read as 1) would quietly run something else than asked for.
+bool ParseNumber(PreviewAid& aid, const char* setting, const char* text, unsigned long long low,
+                 unsigned long long high, unsigned long long* value) {
+    if (!text)
         return false;
-    char* end = nullptr;
-    unsigned long parsed = std::strtoul(text, &end, 10);
-    if (end == text || *end != '\0')
+    bool digits = *text != '\0';
+    for (const char* c = text; *c; ++c)
+        digits = digits && *c >= '0' && *c <= '9';
+    if (!digits) {
+        aid.refused.push_back(std::string(setting) + ": \"" + text + "\" is not a number");
+        return false;
+    }
+    errno = 0;
+    unsigned long long parsed = std::strtoull(text, nullptr, 10);
+    if (errno == ERANGE || parsed < low || parsed > high) {
+        aid.refused.push_back(std::string(setting) + ": " + text + " is out of range (" +
+                              std::to_string(low) + " to " + std::to_string(high) + ")");
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+bool ParseUnsigned(PreviewAid& aid, const char* setting, const char* text, unsigned low,
+                   unsigned* value) {
+    unsigned long long parsed = 0;
+    if (!ParseNumber(aid, setting, text, low, UINT_MAX, &parsed))
         return false;
     *value = static_cast<unsigned>(parsed);
+    return true;
+}
+
+// "WxH", each side 1 to kMaxWindowSide.
+bool ParseWindow(PreviewAid& aid, const char* text) {
+    const unsigned long long kMaxWindowSide = 16384;
+    const char* cross = text ? std::strchr(text, 'x') : nullptr;
+    if (!cross) {
+        aid.refused.push_back(std::string("HALVANE_WINDOW: \"") + text + "\" is not WxH");
+        return false;
+    }
+    std::string w(text, cross), h(cross + 1);
+    unsigned long long parsedWidth = 0, parsedHeight = 0;
+    if (!ParseNumber(aid, "HALVANE_WINDOW", w.c_str(), 1, kMaxWindowSide, &parsedWidth) ||
+        !ParseNumber(aid, "HALVANE_WINDOW", h.c_str(), 1, kMaxWindowSide, &parsedHeight))
+        return false;
+    aid.windowWidth = static_cast<int>(parsedWidth);
+    aid.windowHeight = static_cast<int>(parsedHeight);
     return true;
 }
 
@@ -35,15 +78,9 @@ std::string PreviewAid::CapturePath(const std::string& stem) const {
 PreviewAid ParsePreviewAid(const char* seed, const char* window, const char* capture,
                            const char* captureDir, const char* frames, const char* report) {
     PreviewAid aid;
-    aid.hasSeed = ParseUnsigned(seed, &aid.seed);
-
-    int w = 0, h = 0;
-    char tail = 0;
-    if (window && std::sscanf(window, "%dx%d%c", &w, &h, &tail) == 2 && w > 0 && h > 0 &&
-        w <= 16384 && h <= 16384) {
-        aid.windowWidth = w;
-        aid.windowHeight = h;
-    }
+    aid.hasSeed = ParseUnsigned(aid, "HALVANE_SEED", seed, 0, &aid.seed);
+    if (window)
+        ParseWindow(aid, window);
 
     unsigned lastCapture = 0;
     if (capture) {
@@ -55,10 +92,13 @@ PreviewAid ParsePreviewAid(const char* seed, const char* window, const char* cap
                 comma = list.size();
             std::string item = list.substr(start, comma - start);
             unsigned n = 0;
-            if (!item.empty() && (item[0] == 'L' || item[0] == 'l')) {
-                if (ParseUnsigned(item.c_str() + 1, &n) && n <= 6)
-                    aid.loadingCaptures |= 1u << n;
-            } else if (ParseUnsigned(item.c_str(), &n) && n > 0) {
+            unsigned long long step = 0;
+            if (item.empty()) {
+                // ",," and a trailing comma name nothing
+            } else if (item[0] == 'L' || item[0] == 'l') {
+                if (ParseNumber(aid, "HALVANE_CAPTURE", item.c_str() + 1, 0, 6, &step))
+                    aid.loadingCaptures |= 1u << step;
+            } else if (ParseUnsigned(aid, "HALVANE_CAPTURE", item.c_str(), 1, &n)) {
                 aid.frameCaptures +=
                     (aid.frameCaptures.empty() ? "," : "") + std::to_string(n) + ",";
                 if (n > lastCapture)
@@ -69,7 +109,7 @@ PreviewAid ParsePreviewAid(const char* seed, const char* window, const char* cap
     }
     if (captureDir)
         aid.captureDir = captureDir;
-    if (!ParseUnsigned(frames, &aid.lastFrame))
+    if (!ParseUnsigned(aid, "HALVANE_FRAMES", frames, 1, &aid.lastFrame))
         aid.lastFrame = lastCapture;
     if (report)
         aid.reportPath = report;
@@ -81,6 +121,12 @@ const PreviewAid& thePreviewAid() {
         ParsePreviewAid(std::getenv("HALVANE_SEED"), std::getenv("HALVANE_WINDOW"),
                         std::getenv("HALVANE_CAPTURE"), std::getenv("HALVANE_CAPTURE_DIR"),
                         std::getenv("HALVANE_FRAMES"), std::getenv("HALVANE_REPORT"));
+    static const bool told = [] {
+        for (const std::string& refusal : aid.refused)
+            std::fprintf(stderr, "halvane: %s; ignored\n", refusal.c_str());
+        return true;
+    }();
+    (void)told;
     return aid;
 }
 

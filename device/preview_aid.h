@@ -15,9 +15,15 @@
 //                           drawing times (mean, 99th percentile, longest),
 //                           when each loading step was shown, and a line
 //                           "frame n start_ms draw_ms" for every frame
+//
+// Numbers are range-checked: a value that is not a number or is out of range
+// is ignored with a message on standard error, never wrapped or cut. The
+// pictures and the report are written only to regular files; one that cannot
+// be written gets a message on standard error, and the run goes on.
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct PreviewAid {
     bool hasSeed = false;
@@ -29,6 +35,10 @@ struct PreviewAid {
     std::string captureDir;
     unsigned lastFrame = 0; // 0: no end
     std::string reportPath;
+    // Settings given but refused (not a number, out of range), each as
+    // "HALVANE_FRAMES: 4294967297 is out of range (1 to 4294967295)"; the
+    // process's aid writes them to standard error once.
+    std::vector<std::string> refused;
 
     // True when scene frame `frame` is to be written.
     bool CapturesFrame(unsigned frame) const;

@@ -9,6 +9,7 @@
 #include "win32/base.h"
 #include "win32/dialog.h"
 #include "win32/display.h"
+#include "win32/file.h"
 #include "win32/gdi.h"
 #include "win32/message_box.h"
 #include "win32/process.h"

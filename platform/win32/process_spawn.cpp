@@ -18,6 +18,7 @@
 
 #include "platform/win32/command_line.h"
 #include "platform/win32/executable_path.h"
+#include "platform/win32/file_handles.h"
 #include "platform/win32/layer_report.h"
 
 extern char** environ;
@@ -282,7 +283,7 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
-    if (handle == kCurrentProcess)
+    if (handle == kCurrentProcess || CloseFileHandle(handle))
         return TRUE;
     ChildHandle* closing = static_cast<ChildHandle*>(handle);
     {

@@ -57,6 +57,56 @@ TEST(PreviewAid, RejectsMalformedValues) {
     }
 }
 
+// Numbers past what a setting holds are refused with a message, never wrapped
+// modulo 2^32 (4294967297 used to end the run after one frame).
+TEST(PreviewAid, OutOfRangeNumbersAreRefusedWithAMessage) {
+    struct Case {
+        const char* seed;
+        const char* window;
+        const char* capture;
+        const char* frames;
+        const char* message; // the one refusal, or null when everything is taken
+    } cases[] = {
+        {nullptr, nullptr, nullptr, "4294967297",
+         "HALVANE_FRAMES: 4294967297 is out of range (1 to 4294967295)"},
+        {nullptr, nullptr, nullptr, "18446744073709551617", "HALVANE_FRAMES: 18446744073709551617"},
+        {nullptr, nullptr, nullptr, "0", "HALVANE_FRAMES: 0 is out of range"},
+        {nullptr, nullptr, nullptr, "-1", "HALVANE_FRAMES: \"-1\" is not a number"},
+        {nullptr, nullptr, "4294967297", nullptr, "HALVANE_CAPTURE: 4294967297 is out of range"},
+        {nullptr, nullptr, "L4294967296", nullptr,
+         "HALVANE_CAPTURE: 4294967296 is out of range (0 to 6)"},
+        {nullptr, nullptr, "L7", nullptr, "HALVANE_CAPTURE: 7 is out of range (0 to 6)"},
+        {"4294967296", nullptr, nullptr, nullptr, "HALVANE_SEED: 4294967296 is out of range"},
+        {nullptr, "4294967936x480", nullptr, nullptr,
+         "HALVANE_WINDOW: 4294967936 is out of range (1 to 16384)"},
+        {nullptr, "16385x480", nullptr, nullptr, "HALVANE_WINDOW: 16385 is out of range"},
+        {nullptr, "640x480x3", nullptr, nullptr, "HALVANE_WINDOW: \"480x3\" is not a number"},
+        // The largest values each setting holds are taken.
+        {"4294967295", "16384x16384", "L6,4294967295,", "4294967295", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message ? c.message : "largest values");
+        PreviewAid aid = ParsePreviewAid(c.seed, c.window, c.capture, nullptr, c.frames, nullptr);
+        if (!c.message) {
+            EXPECT_TRUE(aid.refused.empty()) << aid.refused[0];
+            EXPECT_EQ(aid.seed, 4294967295u);
+            EXPECT_EQ(aid.windowWidth, 16384);
+            EXPECT_EQ(aid.loadingCaptures, 1u << 6);
+            EXPECT_TRUE(aid.CapturesFrame(4294967295u));
+            EXPECT_EQ(aid.lastFrame, 4294967295u);
+            continue;
+        }
+        ASSERT_EQ(aid.refused.size(), 1u);
+        EXPECT_NE(aid.refused[0].find(c.message), std::string::npos) << aid.refused[0];
+        EXPECT_FALSE(aid.hasSeed);
+        EXPECT_EQ(aid.windowWidth, 0);
+        EXPECT_EQ(aid.loadingCaptures, 0u);
+        EXPECT_FALSE(aid.CapturesFrame(1));
+        EXPECT_FALSE(aid.CapturesFrame(0));
+        EXPECT_EQ(aid.lastFrame, 0u) << "no end instead of a wrapped one";
+    }
+}
+
 TEST(PngWriter, RoundTripsSmallAndMultiBlockPictures) {
     // 1 x 1, and a picture larger than one stored block of 65535 bytes.
     for (auto [w, h] : {std::pair{1, 1}, std::pair{300, 100}}) {

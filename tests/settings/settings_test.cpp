@@ -6,6 +6,15 @@
 #include "shell/settings.h"
 #include "tests/settings/registry_sandbox.h"
 
+#ifndef _WIN32
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 class Settings : public RegistrySandbox {
@@ -122,5 +131,44 @@ TEST_F(Settings, NullRootKeyIsRefused) {
     EXPECT_FALSE(WriteRegistryValue(nullptr, "Software\\Tellwright", "x", "1"));
     EXPECT_FALSE(KeyExists("Software\\Tellwright"));
 }
+
+#ifndef _WIN32
+// A program that holds the registry file's lock and is stopped (kill -STOP,
+// a debugger) makes a save fail after a few seconds instead of freezing the
+// dialog's OK; the failure the dialog's box shows says why, and the value
+// stays as it was.
+TEST_F(Settings, SaveWhileAnotherProgramHoldsTheFileFailsAndSaysSo) {
+    WriteSettingInt("Settings", "MonitorType", 1);
+    const std::string lockPath = std::string(getenv("HALVANE_REGISTRY_FILE")) + ".lock";
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        int lock = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+        if (lock < 0 || flock(lock, LOCK_EX) != 0)
+            _exit(1);
+        raise(SIGSTOP);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the holder could not take the lock";
+
+    WriteSettingInt("Settings", "MonitorType", 2);
+    char failure[600] = {};
+    bool failed = SettingWriteFailure(failure, sizeof failure);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(failed);
+    EXPECT_NE(strstr(failure, "HKEY_CURRENT_USER\\Software\\Tellwright\\Halvane\\Settings: "),
+              nullptr)
+        << failure;
+    EXPECT_NE(strstr(failure, "another program holds the settings file"), nullptr) << failure;
+    EXPECT_EQ(ReadSettingInt("Settings", "MonitorType", 0), 1);
+    // Once the holder is gone, saving works again.
+    WriteSettingInt("Settings", "MonitorType", 3);
+    EXPECT_FALSE(SettingWriteFailure(failure, sizeof failure)) << failure;
+    EXPECT_EQ(ReadSettingInt("Settings", "MonitorType", 0), 3);
+}
+#endif
 
 } // namespace

@@ -19,14 +19,15 @@ pids=()
 installed_here=
 
 case $flavour in
-mate) daemon=mate-screensaver ;;
-xfce) daemon=xfce4-screensaver ;;
+# The daemon with the options that keep it in the foreground and telling.
+mate) daemon=(mate-screensaver --no-daemon --debug) ;;
+xfce) daemon=(xfce4-screensaver --debug) ;;
 *)
     echo "usage: deb_theme.sh mate|xfce PACKAGE.deb" >&2
     exit 2
     ;;
 esac
-command=$daemon-command preferences=$daemon-preferences
+name=${daemon[0]} command=${daemon[0]}-command preferences=${daemon[0]}-preferences
 
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -58,8 +59,8 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: installing a package needs root"
     exit 77
 fi
-if ! command -v "$daemon" >/dev/null || ! command -v "$command" >/dev/null; then
-    echo "SKIP: $daemon is not installed (Debian 12 has no xfce4-screensaver)"
+if ! command -v "$name" >/dev/null || ! command -v "$command" >/dev/null; then
+    echo "SKIP: $name is not installed (Debian 12 has no xfce4-screensaver)"
     exit 77
 fi
 [ -f "$deb" ] || fail "no package at $deb"
@@ -69,8 +70,8 @@ if dpkg-query -W -f='${Status}' halvane 2>/dev/null | grep -q "install ok instal
 fi
 
 # The package declares that it adds a saver to the daemon.
-dpkg-deb -f "$deb" Enhances | tr -d ' ' | tr ',' '\n' | grep -qx "$daemon" ||
-    fail "the package's Enhances does not name $daemon: $(dpkg-deb -f "$deb" Enhances)"
+dpkg-deb -f "$deb" Enhances | tr -d ' ' | tr ',' '\n' | grep -qx "$name" ||
+    fail "the package's Enhances does not name $name: $(dpkg-deb -f "$deb" Enhances)"
 
 dpkg -i "$deb" >"$work/dpkg.out" 2>&1 || fail "dpkg -i failed"
 installed_here=1
@@ -162,10 +163,10 @@ EOF
     ;;
 esac
 
-"$daemon" --no-daemon --debug >"$work/daemon.out" 2>&1 &
+"${daemon[@]}" >"$work/daemon.out" 2>&1 &
 daemon_pid=$!
 pids+=("$daemon_pid")
-eventually 20 "$command" --query >/dev/null 2>&1 || fail "$daemon does not answer $command --query"
+eventually 20 "$command" --query >/dev/null 2>&1 || fail "$name does not answer $command --query"
 
 # halvane_child PARENT: the pid of the Halvane run PARENT started.
 halvane_child() { pgrep -P "$1" -x halvane | head -n 1; }
@@ -194,12 +195,12 @@ inactive() { "$command" --query 2>/dev/null | grep -q "is inactive"; }
 # A key press and a mouse move each make the daemon end the run.
 for input in key mouse; do
     "$command" --activate >/dev/null || fail "$command --activate failed"
-    eventually 20 halvane_child "$daemon_pid" >/dev/null || fail "$daemon started no Halvane"
+    eventually 20 halvane_child "$daemon_pid" >/dev/null || fail "$name started no Halvane"
     saver=$(halvane_child "$daemon_pid")
     handed=$(tr '\0' '\n' <"/proc/$saver/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
-    [ -n "$handed" ] || fail "$daemon handed over no window in XSCREENSAVER_WINDOW"
+    [ -n "$handed" ] || fail "$name handed over no window in XSCREENSAVER_WINDOW"
     eventually 20 sh -c "xwininfo -id $handed -children 2>/dev/null | grep -q '\"Halvane\"'" ||
-        fail "Halvane made no window in $daemon's window $handed"
+        fail "Halvane made no window in $name's window $handed"
     # The user's own settings file, not a copy made for another daemon's options.
     tr '\0' '\n' <"/proc/$saver/environ" | grep -q '^HALVANE_REGISTRY_FILE=' &&
         fail "the theme ran Halvane with settings other than the user's"
@@ -231,13 +232,19 @@ eventually 30 halvane_child "$preferences_pid" >/dev/null || fail "the preferenc
 preview=$(halvane_child "$preferences_pid")
 handed=$(tr '\0' '\n' <"/proc/$preview/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
 [ -n "$handed" ] || fail "the preferences handed over no window for the preview"
-geometry=$(xwininfo -id "$handed" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /Width:/ {w=$2} /Height:/ {h=$2} END {print w, h, x, y}')
-read -r width height left top <<<"$geometry"
-preview_shot() { screenshot -crop "${width}x${height}+${left}+${top}" +repage "$1"; }
+# The preview's place on the screen, read again each time: the window may
+# still be laid out when the preview starts.
+preview_shot() {
+    read -r width height left top < <(xwininfo -id "$handed" | awk '/Absolute upper-left X/ {x=$NF}
+        /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$2} /Height:/ {h=$2} END {print w, h, x, y}')
+    screenshot "$work/screen.png"
+    convert "$work/screen.png" -crop "${width}x${height}+${left}+${top}" +repage "$1"
+    convert "$work/desktop.png" -crop "${width}x${height}+${left}+${top}" +repage "$work/desktop-preview.png"
+}
 preview_drawn() {
     preview_shot "$work/preview.png"
-    [ "$(lit_outside_middle "$work/preview.png" "$width" "$height")" = 1 ]
+    [ "$(lit_outside_middle "$work/preview.png" "$width" "$height")" = 1 ] &&
+        [ "$(pixels_apart "$work/preview.png" "$work/desktop-preview.png" 10%)" -gt $((width * height / 2)) ]
 }
 eventually 60 preview_drawn || {
     cp "$work/preview.png" "/tmp/halvane-$flavour-preview.png"
@@ -252,8 +259,7 @@ xdotool key shift key ctrl
 kill -0 "$preview" 2>/dev/null || fail "input in the preferences ended the preview"
 cp "$work/preview.png" "$work/preview-before.png"
 moving() {
-    preview_shot "$work/preview.png"
-    [ "$(pixels_apart "$work/preview.png" "$work/preview-before.png")" -gt 100 ]
+    preview_drawn && [ "$(pixels_apart "$work/preview.png" "$work/preview-before.png")" -gt 100 ]
 }
 eventually 30 moving || fail "the preview stopped drawing after input in the preferences"
 kill -0 "$preview" 2>/dev/null || fail "input in the preferences ended the preview"
@@ -267,4 +273,4 @@ eventually 10 sh -c "! kill -0 $preview 2>/dev/null" || fail "the preview outliv
 
 dpkg -r halvane >"$work/dpkg-remove.out" 2>&1 || fail "dpkg -r failed"
 installed_here=
-echo "$daemon ran the theme, ended it on a key and a mouse move, and previewed it"
+echo "$name ran the theme, ended it on a key and a mouse move, and previewed it"

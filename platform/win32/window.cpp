@@ -200,6 +200,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record->height = height;
     record->cursor = windowClass->cursor;
     record->wantsGrab = above && !hosted;
+    if (hosted && xParent != DefaultRootWindow(display)) {
+        // A daemon's window may be laid out after it is handed over (a
+        // preview widget starts at 1 x 1): its size changes reach
+        // HandleXEvent, which makes the saver window follow.
+        record->fillsHost = true;
+        XWindowAttributes host = {};
+        XGetWindowAttributes(display, xParent, &host);
+        XSelectInput(display, xParent, host.your_event_mask | StructureNotifyMask);
+    }
     if (style & WS_CHILD)
         record->parent = parent;
     else if (parent)

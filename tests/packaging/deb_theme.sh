@@ -55,6 +55,11 @@ eventually() {
     return 1
 }
 
+# above VALUE LIMIT: a number is above another. (ImageMagick 7 answers
+# "%[fx:mean > x]", and the mean after drawing on a picture of two colours,
+# with nonsense for a black picture: plain means, compared by awk.)
+above() { awk -v value="$1" -v limit="$2" 'BEGIN { exit !(value > limit) }'; }
+
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: installing a package needs root"
     exit 77
@@ -95,7 +100,7 @@ halvane_start_xvfb
 display -window root pattern:checkerboard >/dev/null 2>&1 || true
 screenshot() { xwd -root -silent | convert xwd:- "$@"; }
 screenshot "$work/desktop.png"
-[ "$(convert "$work/desktop.png" -format '%[fx:standard_deviation > 0.05]' info:)" = 1 ] ||
+above "$(convert "$work/desktop.png" -format '%[fx:standard_deviation]' info:)" 0.05 ||
     fail "no checkerboard desktop on the display"
 
 # A user of its own, with a session bus of its own.
@@ -174,8 +179,12 @@ halvane_child() { pgrep -P "$1" -x halvane | head -n 1; }
 # fills the screen (sky, lit planet, atmosphere). The bar is above a faded
 # frame, which the daemons show while they fade the screen in.
 lit_outside_middle() { # IMAGE WIDTH HEIGHT
-    convert "$1" -fill black -draw "rectangle $(($2 * 3 / 10)),$(($3 * 3 / 10)) $(($2 * 7 / 10)),$(($3 * 7 / 10))" \
-        -format '%[fx:mean > 0.03]' info:
+    local all middle
+    all=$(convert "$1" -format '%[fx:mean]' info:)
+    middle=$(convert "$1" -crop "$(($2 * 4 / 10))x$(($3 * 4 / 10))+$(($2 * 3 / 10))+$(($3 * 3 / 10))" \
+        -format '%[fx:mean]' info:)
+    # The middle is 16% of the picture.
+    above "$(awk -v a="$all" -v m="$middle" 'BEGIN { print (a - 0.16 * m) / 0.84 }')" 0.03
 }
 # Differing pixels (of 1920 x 1080) between IMAGE and the desktop.
 # pixels_apart A B [FUZZ]: how many pixels differ (compare may write 1.5e+06).
@@ -183,7 +192,7 @@ pixels_apart() { compare -metric AE -fuzz "${3:-0}" "$1" "$2" null: 2>&1 | awk '
 off_desktop() { pixels_apart "$1" "$work/desktop.png" 10%; }
 scene_on_screen() {
     screenshot "$work/shot.png"
-    [ "$(lit_outside_middle "$work/shot.png" 1920 1080)" = 1 ] &&
+    lit_outside_middle "$work/shot.png" 1920 1080 &&
         [ "$(off_desktop "$work/shot.png")" -gt 1000000 ]
 }
 desktop_back() {
@@ -243,7 +252,7 @@ preview_shot() {
 }
 preview_drawn() {
     preview_shot "$work/preview.png"
-    [ "$(lit_outside_middle "$work/preview.png" "$width" "$height")" = 1 ] &&
+    lit_outside_middle "$work/preview.png" "$width" "$height" &&
         [ "$(pixels_apart "$work/preview.png" "$work/desktop-preview.png" 10%)" -gt $((width * height / 2)) ]
 }
 eventually 60 preview_drawn || {

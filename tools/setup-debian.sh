@@ -44,8 +44,7 @@ packages=(
 )
 
 # xfce4-screensaver came with Debian 13; Debian 12 has none.
-. /etc/os-release
-case "${VERSION_CODENAME:-}" in
+case "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" in
 bullseye | bookworm) ;;
 *) packages+=(xfce4-screensaver) ;;
 esac

@@ -9,8 +9,8 @@ set(CPACK_PACKAGE_VENDOR Tellwright)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D screensaver: a slow endless flight around Mars")
 set(CPACK_PACKAGE_DESCRIPTION "A lit globe of Mars with a glowing atmosphere, a star sky and the
-sun with rays, corona and lens flare, as a desktop program and a hack for the
-X screensaver daemon.")
+sun with rays, corona and lens flare, as a desktop program, a hack for the
+X screensaver daemon and a theme of the MATE and Xfce screensaver daemons.")
 set(CPACK_PACKAGE_CONTACT "Tellwright <halvane@tellwright.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -21,7 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${HALVANE_HOME_PAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver | xfce4-screensaver")
+# The package adds a saver to each of these daemons.
+set(CPACK_DEBIAN_PACKAGE_ENHANCES "xscreensaver, mate-screensaver, xfce4-screensaver")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_THREADS 0)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
@@ -48,5 +50,6 @@ add_custom_command(OUTPUT ${HALVANE_DEB_FILE}
             ${CMAKE_CURRENT_LIST_DIR}/install.cmake ${CMAKE_CURRENT_LIST_DIR}/cpack.cmake
             ${CMAKE_CURRENT_LIST_DIR}/linux/halvane.desktop ${CMAKE_CURRENT_LIST_DIR}/linux/halvane.1
             ${CMAKE_CURRENT_LIST_DIR}/linux/halvane.xml ${CMAKE_CURRENT_LIST_DIR}/linux/halvane-hack.in
+            ${CMAKE_CURRENT_LIST_DIR}/linux/halvane-theme.desktop.in
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
 add_custom_target(halvane_deb DEPENDS ${HALVANE_DEB_FILE})

@@ -65,3 +65,19 @@ set(HALVANE_INSTALLED_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}/halvane")
 configure_file(${linux_dir}/halvane-hack.in ${CMAKE_BINARY_DIR}/packaging/halvane-hack @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/halvane-hack DESTINATION ${HALVANE_XSCREENSAVER_HACK_DIR}
     RENAME halvane COMPONENT programs)
+
+# The theme entry of the MATE and Xfce screensaver daemons. They list the
+# entries of applications/screensavers/ in the data directories and run only
+# programs in their theme directories, the X screensaver daemon's hack
+# directory among them: so the entry runs the front there, which only finds
+# it when the prefix is /usr.
+if(IS_ABSOLUTE "${HALVANE_XSCREENSAVER_HACK_DIR}")
+    set(HALVANE_INSTALLED_HACK "${HALVANE_XSCREENSAVER_HACK_DIR}/halvane")
+else()
+    set(HALVANE_INSTALLED_HACK "${CMAKE_INSTALL_PREFIX}/${HALVANE_XSCREENSAVER_HACK_DIR}/halvane")
+endif()
+configure_file(${linux_dir}/halvane-theme.desktop.in ${CMAKE_BINARY_DIR}/packaging/halvane-theme.desktop
+    @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/halvane-theme.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers RENAME halvane.desktop
+    COMPONENT programs)

@@ -38,7 +38,16 @@ packages=(
     # The fuzz harnesses (fuzz/run.sh): clang with its libFuzzer and sanitizer
     # runtimes; python3 cuts the seeds out of the assets
     clang libclang-rt-14-dev python3
+    # The MATE and Xfce screensaver daemons, which run the theme entry in the
+    # package's tests (xfce4-screensaver is added below where the release has it)
+    mate-screensaver
 )
+
+# xfce4-screensaver came with Debian 13; Debian 12 has none.
+case "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" in
+bullseye | bookworm) ;;
+*) packages+=(xfce4-screensaver) ;;
+esac
 
 export DEBIAN_FRONTEND=noninteractive
 missing=()

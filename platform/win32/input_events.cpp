@@ -13,6 +13,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 using namespace win32;
 
 namespace {
@@ -124,6 +126,15 @@ void HandleXEvent(XEvent& event) {
     Window id = event.xany.window;
     if (event.type == DestroyNotify)
         id = event.xdestroywindow.window;
+    if (event.type == ConfigureNotify && id == HostWindow()) {
+        for (WindowRecord* hosted : AllRecords())
+            if (hosted->fillsHost && (hosted->width != event.xconfigure.width ||
+                                      hosted->height != event.xconfigure.height))
+                XResizeWindow(event.xany.display, hosted->id,
+                              static_cast<unsigned>(std::max(1, event.xconfigure.width)),
+                              static_cast<unsigned>(std::max(1, event.xconfigure.height)));
+        return;
+    }
     WindowRecord* record = FindRecord(HwndOf(id));
     if (!record)
         return;

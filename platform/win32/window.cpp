@@ -147,9 +147,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         mask = CWEventMask | CWBackPixmap;
         attributes.background_pixmap = None;
     }
-    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                            ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                            StructureNotifyMask | FocusChangeMask;
+    const long inputMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                           PointerMotionMask | EnterWindowMask | FocusChangeMask;
+    attributes.event_mask = ExposureMask | StructureNotifyMask;
+    // In a daemon's window the daemon owns keys and pointer: it ends the
+    // saver with a signal when the user comes back, and in its settings'
+    // preview the input belongs to the settings window. Not selecting input
+    // lets the events go on to the daemon's window instead of ending the run.
+    if (!hosted || xParent == DefaultRootWindow(display))
+        attributes.event_mask |= inputMask;
     // Above-all windows pass the window manager by; so does a window on the
     // root window itself (-root), which is a top-level window like any other.
     if (above && (!hosted || xParent == DefaultRootWindow(display))) {
@@ -194,6 +200,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record->height = height;
     record->cursor = windowClass->cursor;
     record->wantsGrab = above && !hosted;
+    if (hosted && xParent != DefaultRootWindow(display)) {
+        // A daemon's window may be laid out after it is handed over (a
+        // preview widget starts at 1 x 1): its size changes reach
+        // HandleXEvent, which makes the saver window follow.
+        record->fillsHost = true;
+        XWindowAttributes host = {};
+        XGetWindowAttributes(display, xParent, &host);
+        XSelectInput(display, xParent, host.your_event_mask | StructureNotifyMask);
+    }
     if (style & WS_CHILD)
         record->parent = parent;
     else if (parent)

@@ -66,6 +66,7 @@ struct WindowRecord {
     bool needsPaint = false;
     bool destroying = false;
     bool wantsGrab = false; // an above-all window takes the keyboard once shown
+    bool fillsHost = false; // drawn into a daemon's window: follows its size
     int width = 0;
     int height = 0;
     HCURSOR cursor = nullptr; // shape shown while the display counter allows

@@ -229,6 +229,11 @@ hack_window)
     [ "$geometry" = "320x240" ] || fail "the saver window is $geometry, not the host's 320x240"
     xwininfo -id "$id" -tree | grep -q "Parent window id: $(printf '0x%x' "$host_handle")" ||
         fail "the saver window is not inside the host window"
+    # A daemon may lay its window out after handing it over (a settings
+    # preview starts small): the saver window follows the host's size.
+    xdotool windowsize "$host_handle" 200 150
+    follows() { xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {exit !(w == 200 && h == 150)}'; }
+    eventually 10 follows || fail "the saver window did not follow the host to 200x150"
     kill "$hack_pid"
     ;;
 directx_prompt)

@@ -9,7 +9,13 @@
 
 namespace {
 
+// Samples come often once a frame is slow, so that a stuck frame ends soon
+// after its second; while frames keep coming they are sparse, as reading
+// every key costs a call each (a key pressed between two samples is still
+// seen: its state keeps the press until it is read).
 const DWORD kSampleMs = 15;
+const DWORD kIdleSampleMs = 100;
+const DWORD kSlowFrameMs = 250;
 
 // The frame in progress (0: none) and when it began. The start is stored
 // before the serial, so a sample that sees the serial sees its start.
@@ -28,8 +34,9 @@ WatchdogRun run;
 
 void ReadKeys(SHORT keys[256]) {
     keys[0] = 0;
-    for (int vk = 1; vk < 256; ++vk)
-        keys[vk] = GetAsyncKeyState(vk);
+    const int* order = ModifierKeysLast();
+    for (int i = 0; i < 255; ++i)
+        keys[order[i]] = GetAsyncKeyState(order[i]);
 }
 
 [[noreturn]] void EndStuckRun() {
@@ -46,9 +53,12 @@ DWORD WINAPI WatchdogThread(LPVOID) {
     ReadKeys(keys); // clears what went down before the run
     watch.Sample(0, 0, keys, cursor);
     while (!stopped.load()) {
-        WaitAndPumpCover(kSampleMs);
         unsigned frame = frameInProgress.load(std::memory_order_acquire);
         DWORD elapsed = frame ? GetTickCount() - frameStartTick.load() : 0;
+        WaitAndPumpCover(frame && elapsed + kIdleSampleMs > kSlowFrameMs ? kSampleMs
+                                                                         : kIdleSampleMs);
+        frame = frameInProgress.load(std::memory_order_acquire);
+        elapsed = frame ? GetTickCount() - frameStartTick.load() : 0;
         if (frame && watch.IsNewFrame(frame)) {
             // The window procedure's counts hold still while the frame is in
             // progress; read again when it ended meanwhile.

@@ -6,13 +6,14 @@
 // keeps the driver busy for half a minute would keep the saver on the screen
 // for as long, whatever the user does.
 //
-// How: a thread of its own samples the input state every 15 ms with
-// GetAsyncKeyState (every key) and GetCursorPos, which answer while the
-// window's thread is busy. The run loop marks the start and end of each
-// frame. Once a frame has been in progress for more than a second, the window
-// procedure's rules (input_rules.h, mouse_rule.h) apply to what was sampled
-// since that frame began: a key that makes WM_KEYDOWN, or the sixth distinct
-// mouse position counted on from the window's own count, ends the process.
+// How: a thread of its own samples the input state (every 15 ms once a frame
+// is slow, every 100 ms otherwise) with GetAsyncKeyState (every key) and
+// GetCursorPos, which answer while the window's thread is busy. The run loop
+// marks the start and end of each frame. Once a frame has been in progress
+// for more than a second, the window procedure's rules (input_rules.h,
+// mouse_rule.h) apply to what was sampled since that frame began: a key that
+// makes WM_KEYDOWN, or the sixth distinct mouse position counted on from the
+// window's own count, ends the process.
 // While frames keep coming the watchdog only samples.
 //
 // Ending while the program's thread is inside the driver: nothing that waits

@@ -1,7 +1,10 @@
 // The frame watchdog's decision.
 #include "shell/stall_watch.h"
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <iterator>
 
 #include "shell/input_rules.h"
 
@@ -24,6 +27,21 @@ bool IsMouseButtonKey(int virtualKey) {
     return virtualKey == 1 || virtualKey == 2 || (virtualKey >= 4 && virtualKey <= 6);
 }
 
+const int* ModifierKeysLast() {
+    static const std::array<int, 255> order = [] {
+        const int modifiers[] = {kControl, kAlt, kLeftControl, kRightControl, kLeftAlt, kRightAlt};
+        std::array<int, 255> keys = {};
+        size_t n = 0;
+        for (int vk = 1; vk < 256; ++vk)
+            if (std::find(std::begin(modifiers), std::end(modifiers), vk) == std::end(modifiers))
+                keys[n++] = vk;
+        for (int vk : modifiers)
+            keys[n++] = vk;
+        return keys;
+    }();
+    return order.data();
+}
+
 StallWatch::StallWatch(RunMode runMode, SaverError runError, bool mouseEndsRun)
     : mode(runMode), error(runError), exitOnMouse(mouseEndsRun) {}
 
@@ -35,11 +53,14 @@ void StallWatch::WatchFrame(unsigned frame, MousePosition windowLast, DWORD wind
 }
 
 bool StallWatch::EndingKeyWentDown(const SHORT keys[256]) {
-    // A key sampled as pressed and already released beside Alt, as in a quick
-    // Alt+X, is taken as pressed with Alt held: it came as a system key.
+    // Alt counts as held for every key of the sample when it is down, went
+    // down since the last sample, or was down at the last one: a quick Alt+X
+    // between two samples came as a system key. (The sampler reads Alt and
+    // Ctrl after the other keys, so an Alt pressed before a key shows.)
+    // Taking Alt as held too often only ever keeps the run going.
     bool alt = false, ctrl = false;
     for (int vk : {kAlt, kLeftAlt, kRightAlt})
-        alt = alt || Down(keys[vk]) || Pressed(keys[vk]);
+        alt = alt || Down(keys[vk]) || Pressed(keys[vk]) || wasDown[vk];
     for (int vk : {kControl, kLeftControl, kRightControl})
         ctrl = ctrl || Down(keys[vk]);
     bool ending = false;

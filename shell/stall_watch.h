@@ -15,6 +15,11 @@ const DWORD kStuckFrameMs = 1000;
 // Mouse buttons have virtual-key codes too; clicks never end the saver.
 bool IsMouseButtonKey(int virtualKey);
 
+// The virtual keys 1-255 in the order a sample reads them: Alt and Ctrl
+// (both sides) last, so that an Alt pressed just before a key is seen in the
+// same sample.
+const int* ModifierKeysLast();
+
 class StallWatch {
 public:
     StallWatch(RunMode mode, SaverError error, bool exitOnMouse);
@@ -27,7 +32,8 @@ public:
 
     // One sample. `frame` is the frame in progress (0: none) and `elapsedMs`
     // how long it has been; `keys[vk]` is GetAsyncKeyState(vk) (0x8000: down
-    // now, 0x0001: went down since the last sample); `cursor` is where the
+    // now, 0x0001: went down since the last sample), Alt and Ctrl read after
+    // the other keys (ModifierKeysLast); `cursor` is where the
     // pointer is. True when the run is to end: the frame is stuck, and since
     // it began a key that makes WM_KEYDOWN went down, or the mouse rule was
     // met counting on from the window's own counts.

@@ -5,7 +5,8 @@
 // (Wine on X11 without a window manager): while the window's thread is stuck,
 // no other thread sees a key, by GetAsyncKeyState, a hook or raw input. A
 // topmost window of the watchdog's own thread, shown without activation over
-// the screen while a frame is stuck, takes that input instead; the key state
+// the screen while a frame is stuck (painted with what the screen showed, so
+// the stuck frame stays on view), takes that input instead; the key state
 // then comes in as usual. The Linux build's own layer samples keys without
 // it, and its wait pumps no messages.
 #pragma once

@@ -6,11 +6,53 @@ namespace {
 const char* const kCoverClass = "RSaverWatchdogClass";
 HWND cover = nullptr;
 bool shown = false;
+// What the screen showed when the cover came: the cover paints it, so that
+// the stuck frame stays on view.
+HDC pictureDc = nullptr;
+HBITMAP picture = nullptr;
+HGDIOBJ pictureWas = nullptr;
+int pictureWidth = 0, pictureHeight = 0;
+
+void DropPicture() {
+    if (pictureDc) {
+        SelectObject(pictureDc, pictureWas);
+        DeleteDC(pictureDc);
+    }
+    if (picture)
+        DeleteObject(picture);
+    pictureDc = nullptr;
+    picture = nullptr;
+}
+
+void TakePicture() {
+    DropPicture();
+    pictureWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    pictureHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return;
+    pictureDc = CreateCompatibleDC(screen);
+    picture = CreateCompatibleBitmap(screen, pictureWidth, pictureHeight);
+    if (pictureDc && picture) {
+        pictureWas = SelectObject(pictureDc, picture);
+        BitBlt(pictureDc, 0, 0, pictureWidth, pictureHeight, screen,
+               GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), SRCCOPY);
+    }
+    ReleaseDC(nullptr, screen);
+}
 
 LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_ERASEBKGND:
-        return 1; // the stuck frame stays on view where the system keeps it
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        if (pictureDc && picture)
+            BitBlt(dc, 0, 0, pictureWidth, pictureHeight, pictureDc, 0, 0, SRCCOPY);
+        EndPaint(window, &paint);
+        return 0;
+    }
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_SETCURSOR:
@@ -43,9 +85,13 @@ void CoverWhileStuck(bool stuck) {
         cover = MakeCover();
     if (!cover)
         return;
+    if (stuck)
+        TakePicture();
     // Without activation: the saver window keeps the focus, and its device
     // stays as it is.
     ShowWindow(cover, stuck ? SW_SHOWNA : SW_HIDE);
+    if (!stuck)
+        DropPicture();
     shown = stuck;
 }
 
@@ -59,6 +105,7 @@ void WaitAndPumpCover(DWORD milliseconds) {
 void DestroyCover() {
     if (cover)
         DestroyWindow(cover);
+    DropPicture();
     cover = nullptr;
     shown = false;
 }

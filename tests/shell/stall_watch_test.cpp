@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -102,6 +103,26 @@ TEST_F(StallWatchTest, SystemKeysAndMouseButtonsNeverEndIt) {
     }
     // Ctrl+Alt makes an ordinary key (AltGr), which does.
     EXPECT_TRUE(Sample(frame, 2000, {{kCtrl, kDown}, {kAlt, kDown}, {'Q', kPressed}}));
+}
+
+TEST_F(StallWatchTest, AltDownAtTheLastSampleStillMakesTheNextKeyASystemKey) {
+    // Alt+X where the sample between them saw only Alt going down.
+    EXPECT_FALSE(Sample(1, 1500, {{kAlt, kPressed}}));
+    EXPECT_FALSE(Sample(1, 1515, {{'X', kTapped}}));
+    EXPECT_FALSE(Sample(1, 1530));
+    EXPECT_TRUE(Sample(1, 1545, {{'X', kTapped}})); // Alt has been up for a sample
+}
+
+TEST(StallWatchOrder, EveryKeyOnceWithAltAndCtrlLast) {
+    const int* order = ModifierKeysLast();
+    std::vector<int> seen(256, 0);
+    for (int i = 0; i < 255; ++i)
+        ++seen[order[i]];
+    for (int vk = 1; vk < 256; ++vk)
+        EXPECT_EQ(seen[vk], 1) << vk;
+    std::vector<int> last(order + 249, order + 255);
+    std::sort(last.begin(), last.end());
+    EXPECT_EQ(last, (std::vector<int>{kCtrl, kAlt, 0xA2, 0xA3, 0xA4, kRightAlt}));
 }
 
 class StallWatchMouseTest : public StallWatchTest {

@@ -5,6 +5,7 @@
 #include "device/direct3d.h"
 #include "device/frame_capture.h"
 #include "device/frame_check.h"
+#include "device/present_hold.h"
 #include "flight/camera.h"
 #include "scene/fade.h"
 #include "scene/heading.h"
@@ -132,6 +133,7 @@ void RSaver::RenderFrame() {
     SetRenderStateCached(D3DRS_ZENABLE, TRUE);
     theDevice->EndScene();
     CaptureSceneFrame();
+    HoldScenePresentIfAsked();
     theDevice->Present(nullptr, nullptr, nullptr, nullptr);
     NoteSceneFramePresented(*this);
 }

@@ -3,6 +3,7 @@
 #include "shell/saver.h"
 
 #include "shell/frame_pacing.h"
+#include "shell/frame_watchdog.h"
 #include "shell/run_errors.h"
 
 int RSaver::RunLoop() {
@@ -19,6 +20,9 @@ int RSaver::RunLoop() {
     }
     if (mode == RunMode::Saver)
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
+    // Input must end a full-screen run also while a frame is stuck in the driver.
+    if (mode == RunMode::Saver && rendering)
+        StartFrameWatchdog(*this);
     InitializeCriticalSection(&frameLock);
 
     // The loop leaves through the guard: by the exception carrying 0 once the
@@ -45,7 +49,9 @@ int RSaver::RunLoop() {
                 lastFrameTick = now;
                 if (rendering) {
                     EnterCriticalSection(&frameLock);
+                    WatchdogFrameBegins();
                     RenderFrame();
+                    WatchdogFrameEnds();
                     LeaveCriticalSection(&frameLock);
                 }
             } while (message.message != WM_QUIT);
@@ -53,6 +59,7 @@ int RSaver::RunLoop() {
         throw 0;
     } catch (...) {
     }
+    StopFrameWatchdog();
     DeleteCriticalSection(&frameLock);
     return 0;
 }

@@ -2,6 +2,7 @@
 // the rules that end a full-screen run.
 #include "shell/saver.h"
 
+#include "shell/input_rules.h"
 #include "shell/mouse_rule.h"
 #include "shell/shared_window_messages.h"
 
@@ -20,11 +21,11 @@ LRESULT RSaver::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         return 0;
     case WM_KEYDOWN:
-        if (mode != RunMode::Test)
+        if (KeyMessageEndsRun(mode, message))
             EndSaver(); // any key; ends only a full-screen run
         return 0;
     case WM_MOUSEMOVE:
-        if (mode == RunMode::Saver && saverError != NoDirect3D && exitOnMouse &&
+        if (MouseRuleApplies(mode, saverError, exitOnMouse) &&
             CountMousePosition(lParam, lastMousePosition, mouseMoves))
             EndSaver();
         return 0;

@@ -23,4 +23,8 @@ echo "== Linux tests ($linux_jobs at once)"
 ctest --preset linux -j "$linux_jobs" || status=1
 echo "== Windows tests (Wine, $windows_jobs at once)"
 ctest --preset windows -j "$windows_jobs" || status=1
+# The Linux picture tests once more on the layer's accelerated path (the path
+# a GPU takes), into folders of their own beside the software path's.
+echo "== Linux picture tests on the accelerated path"
+HALVANE_D3D9_GL=accelerated ctest --preset linux -R '_pictures$' || status=1
 exit $status

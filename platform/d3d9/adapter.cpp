@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
@@ -10,6 +11,19 @@
 #include "platform/d3d9/log.h"
 
 namespace d3d9gl {
+
+namespace {
+
+// HALVANE_D3D9_GL=accelerated: the layer takes the GL for an accelerated one
+// even when it rasterises in software, so that the tests run the path a GPU
+// takes (compressed uploads, Present on the program's thread, the GL keeping
+// its own texture copies) on a machine without one.
+bool TreatedAsAccelerated() {
+    const char* setting = std::getenv("HALVANE_D3D9_GL");
+    return setting && std::strcmp(setting, "accelerated") == 0;
+}
+
+} // namespace
 
 bool Adapter::Open() {
     if (xDisplay)
@@ -162,7 +176,7 @@ bool Adapter::Probe() {
             queryRenderer(GLX_RENDERER_ACCELERATED_MESA, &accelerated);
         }
         gl.videoMemoryBytes = uint64_t(megabytes ? megabytes : 256) << 20;
-        gl.software = !accelerated;
+        gl.software = !accelerated && !TreatedAsAccelerated();
     } else {
         Fail(0, "Direct3DCreate9", "cannot create an OpenGL context to read the limits");
     }

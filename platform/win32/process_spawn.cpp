@@ -13,6 +13,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -33,6 +35,7 @@ struct Child {
     bool ended = false;
     DWORD exitCode = STILL_ACTIVE;
     bool terminated = false; // ended by TerminateProcess, with this exit code
+    bool thread = false;     // a thread of this process (CreateThread): only closed
 };
 
 struct ChildHandle {
@@ -248,7 +251,9 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
         return WAIT_FAILED;
     }
     std::shared_ptr<Child> child = ChildOf("WaitForSingleObject", handle);
-    if (!child) {
+    if (child && child->thread)
+        LayerReport("WaitForSingleObject", "waiting for a thread is not offered");
+    if (!child || child->thread) {
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
@@ -273,7 +278,9 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
         return TRUE;
     }
     std::shared_ptr<Child> child = ChildOf("GetExitCodeProcess", process);
-    if (!child) {
+    if (child && child->thread)
+        LayerReport("GetExitCodeProcess", "a thread handle is not a process");
+    if (!child || child->thread) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -295,7 +302,7 @@ BOOL CloseHandle(HANDLE handle) {
         }
     }
     // Collect an ended child now so that it does not linger as a zombie.
-    if (closing->child.use_count() == 1)
+    if (closing->child.use_count() == 1 && !closing->child->thread)
         Reap(*closing->child, false);
     delete closing;
     return TRUE;
@@ -325,4 +332,25 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
 
 void ExitProcess(UINT exitCode) {
     exit(static_cast<int>(exitCode));
+}
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                    DWORD, LPDWORD threadId) {
+    if (threadId)
+        *threadId = 0;
+    if (!start) {
+        LayerReport("CreateThread", "no start routine");
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    try {
+        std::thread([start, parameter] { start(parameter); }).detach();
+    } catch (const std::system_error& error) {
+        LayerReport("CreateThread", "%s", error.what());
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto thread = std::make_shared<Child>();
+    thread->thread = true;
+    return NewHandle(thread);
 }

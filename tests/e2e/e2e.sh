@@ -136,6 +136,45 @@ scene_key)
     window_named Halvane 1 >/dev/null && fail "the saver window is still there"
     true
     ;;
+stuck_key | stuck_mouse)
+    # The real program with one Present held for 20 s, as a driver stuck in a
+    # frame would hold it: input still ends the run, within a second of the
+    # frame being stuck, by the window's own rules.
+    if [ "$case_name" = stuck_mouse ]; then setting ExitOnMouse 1; else setting ExitOnMouse 0; fi
+    xdotool mousemove 700 500
+    export HALVANE_HOLD_PRESENT=20
+    start scene /s
+    unset HALVANE_HOLD_PRESENT
+    eventually $((30 * slow)) output_has "$work/scene.out" 'holding the Present of frame 20' ||
+        fail "the held frame did not come"
+    held=$(date +%s)
+    x=700
+    if [ "$case_name" = stuck_key ]; then
+        # Neither the mouse (ExitOnMouse off) nor a system key ends it; the
+        # watchdog has had its second once the hold is two seconds old.
+        while [ $(($(date +%s) - held)) -lt 3 ]; do
+            x=$((x + 9))
+            xdotool mousemove "$x" 500 click 1
+            sleep 0.2
+        done
+        xdotool key alt+x F10
+        sleep 0.5
+        kill -0 "$started" 2>/dev/null || fail "the mouse or a system key ended the stuck run"
+    fi
+    # Keys, or new pointer positions, until the run ends; before the hold is
+    # over, or the frame's own end would have let the window procedure do it.
+    while kill -0 "$started" 2>/dev/null && [ $(($(date +%s) - held)) -lt 14 ]; do
+        if [ "$case_name" = stuck_key ]; then xdotool key x; else
+            x=$((x + 9))
+            xdotool mousemove "$x" 500
+        fi
+        sleep 0.2
+    done
+    finishes "$started" 1 || fail "input did not end the run while its frame was stuck"
+    echo "ended $(($(date +%s) - held)) s into the 20 s hold"
+    window_named Halvane 1 >/dev/null && fail "the saver window is still there"
+    setting ExitOnMouse 0
+    ;;
 saver_mouse)
     setting ExitOnMouse 1
     start_saver keep-setting

@@ -21,6 +21,13 @@ if [ -n "$emulator" ] && [ -z "${WINEPREFIX:-}" ]; then
     halvane_start_wine
 fi
 window=${HALVANE_PICTURE_WINDOW:-800x600} driver=${HALVANE_PICTURE_DRIVER:-}
+# The layer's accelerated path (HALVANE_D3D9_GL=accelerated) writes beside the
+# software path's pictures, not over them, and is compared with them.
+if [ "${HALVANE_D3D9_GL:-}" = accelerated ] && [ -z "$emulator" ]; then
+    software=$out
+    out=$out-accelerated
+    [ -z "$compare" ] && [ -d "$software" ] && compare=$software
+fi
 rm -rf "$out"
 mkdir -p "$out"
 # The saver's default settings (no antialiasing: a multisampled back buffer

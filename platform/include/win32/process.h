@@ -172,3 +172,15 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode);
 
 // Ends the calling process through the normal exit path.
 [[noreturn]] void ExitProcess(UINT exitCode);
+
+// ---- Threads ----
+
+typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
+
+// Starts a thread running `start(parameter)`. Stack size, security attributes
+// and creation flags are accepted and not used; the thread id is 0. The
+// handle can only be closed (which leaves the thread running): waiting for a
+// thread or reading its exit code is not offered.
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
+                    LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD creationFlags,
+                    LPDWORD threadId);

@@ -308,6 +308,17 @@ HCURSOR SetCursor(HCURSOR cursor);
 // program's windows while the counter is 0 or more. Returns the new counter.
 int ShowCursor(BOOL show);
 
+// The state of a key by virtual-key code, on any thread, however busy the
+// program's windows are: 0x8000 while it is down, and 0x0001 when it went down
+// since the last call for it (keys pressed before the first call are not
+// seen). Read from the X server's own stream of device events, so a keyboard
+// grab of another window does not hide them.
+SHORT GetAsyncKeyState(int virtualKey);
+
+// The pointer's position in desktop coordinates, on any thread. FALSE without
+// an X display.
+BOOL GetCursorPos(LPPOINT point);
+
 // The standard cursor; only IDC_ARROW exists.
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 

@@ -23,4 +23,8 @@ echo "== Linux tests ($linux_jobs at once)"
 ctest --preset linux -j "$linux_jobs" || status=1
 echo "== Windows tests (Wine, $windows_jobs at once)"
 ctest --preset windows -j "$windows_jobs" || status=1
+# Every fuzz harness builds and runs a few seconds, so a change cannot break
+# one unseen (fuzz/run.sh 600 is the real search).
+echo "== Fuzz harnesses (5 s each)"
+HALVANE_FUZZ_JOBS=$cores fuzz/run.sh 5 || status=1
 exit $status

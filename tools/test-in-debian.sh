@@ -135,7 +135,10 @@ mkdir -p "$work"
 inner=
 cleanup() {
     if [ -n "$inner" ]; then
-        kill "$inner" 2>/dev/null || true
+        # unshare ignores SIGTERM and SIGINT while its child runs, and the
+        # namespace's first process takes no signal it has no handler for:
+        # SIGKILL, which --kill-child passes on to the whole namespace.
+        kill -KILL "$inner" 2>/dev/null || true
         wait "$inner" 2>/dev/null || true
     fi
     # Its namespace's processes end with it; then no mount of it is left.

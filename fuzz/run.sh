@@ -7,9 +7,12 @@
 #
 #   fuzz/run.sh [SECONDS] [HARNESS...]      e.g. fuzz/run.sh 600, fuzz/run.sh 30 jpeg inflate
 #
-# Prints one line a harness (inputs run, findings) and exits 1 when any
-# harness found something: the input is in build/fuzz/findings/NAME, the
-# report in build/fuzz/logs/NAME.log.
+# Prints one line a harness (inputs run, findings). Exit status:
+#   0  every harness ran its time and found nothing
+#   1  a harness found something (the input is in build/fuzz/findings/NAME,
+#      the report in build/fuzz/logs/NAME.log), or ended early on its own
+#   2  wrong use: no Linux build's assets, no such harness
+#   3  the harnesses did not build (the build's error is printed)
 set -eu
 seconds=${1:-60}
 shift || true
@@ -23,11 +26,23 @@ if [ ! -f "$assets/420.fx" ]; then
     echo "  (cmake --preset linux && cmake --build --preset linux)" >&2
     exit 2
 fi
-if [ ! -f "$build/build.ninja" ]; then
+mkdir -p "$build"
+# The build's own output stays in a file unless it fails.
+build_log=$build/build.log
+if { [ -f "$build/build.ninja" ] ||
     cmake -S "$root" -B "$build" -G Ninja -DHALVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++; } >"$build_log" 2>&1 &&
+    nice -n 19 cmake --build "$build" >>"$build_log" 2>&1; then
+    :
+else
+    if grep -qE 'error|FAILED' "$build_log"; then
+        grep -E -B2 -A12 'error|FAILED' "$build_log" | head -n 80 >&2
+    else
+        tail -n 60 "$build_log" >&2
+    fi
+    echo "fuzz/run.sh: the harnesses did not build (whole log: $build_log)" >&2
+    exit 3
 fi
-nice -n 19 cmake --build "$build" >/dev/null
 
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
@@ -103,9 +118,11 @@ run_one() {
     local name=$1 corpus=$build/corpus/$1
     mkdir -p "$corpus" "$build/findings/$name"
     rm -f "$build/findings/$name"/*
+    local status=0
     nice -n 19 "$build/fuzz/${name}_fuzz" "$corpus" "$seeds/$name" \
         -max_total_time="$seconds" -print_final_stats=1 -timeout=20 -rss_limit_mb=2048 \
-        -artifact_prefix="$build/findings/$name/" >"$build/logs/$name.log" 2>&1 || true
+        -artifact_prefix="$build/findings/$name/" >"$build/logs/$name.log" 2>&1 || status=$?
+    echo "$status" >"$build/logs/$name.status"
 }
 running=0
 for name in "${harnesses[@]}"; do
@@ -120,7 +137,12 @@ found=0
 for name in "${harnesses[@]}"; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$name.log" | tail -n 1)
     findings=$(find "$build/findings/$name" -type f | wc -l)
-    printf '%-16s %12s inputs in %ss, %d finding(s)\n' "$name" "${runs:-?}" "$seconds" "$findings"
-    [ "$findings" -eq 0 ] || found=1
+    status=$(cat "$build/logs/$name.status")
+    printf '%-16s %12s inputs in %ss, %d finding(s)' "$name" "${runs:-?}" "$seconds" "$findings"
+    # libFuzzer ends with 0 when its time is up; anything else is a finding,
+    # or a harness that could not run (its log says which).
+    [ "$status" -eq 0 ] || printf ', exit %s (build/fuzz/logs/%s.log)' "$status" "$name"
+    printf '\n'
+    [ "$findings" -eq 0 ] && [ "$status" -eq 0 ] || found=1
 done
 exit $found

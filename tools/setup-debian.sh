@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything Halvane needs to build both platforms and run its tests
-# on Debian 12. As root it installs directly; as another user it runs itself
+# on Debian 12 (bookworm) and Debian 13 (trixie), also on a minimal root
+# (debootstrap --variant=minbase): names that follow the release's default
+# (libclang-rt-dev, not libclang-rt-14-dev) where Debian has them. As root it installs directly; as another user it runs itself
 # again through sudo.
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then
@@ -17,7 +19,7 @@ packages=(
     # Assets
     libjpeg62-turbo-dev libpng-dev zlib1g-dev libsquish-dev libfreetype-dev fonts-dejavu-core
     # The Linux layer: X11, XRandR, XTest, Xft, OpenGL (Mesa)
-    libx11-dev libxrandr-dev libxtst-dev libxext-dev libxft-dev libgl-dev libglx-dev libgl1-mesa-dri
+    libx11-dev libxrandr-dev libxtst-dev libxext-dev libxft-dev libgl-dev libglx-dev libopengl-dev libgl1-mesa-dri
     # Windows cross build and running it
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     # The Windows installer, the Debian package (CPack reads the binaries'
@@ -37,7 +39,11 @@ packages=(
     libxfixes-dev
     # The fuzz harnesses (fuzz/run.sh): clang with its libFuzzer and sanitizer
     # runtimes; python3 cuts the seeds out of the assets
-    clang libclang-rt-14-dev python3
+    clang libclang-rt-dev python3
+    # Process lists (ps, pgrep) in the test scripts: not part of a minimal root
+    procps
+    # Fresh roots of either release for tools/test-in-debian.sh
+    debootstrap debian-archive-keyring
     # The MATE and Xfce screensaver daemons, which run the theme entry in the
     # package's tests (xfce4-screensaver is added below where the release has it)
     mate-screensaver

@@ -3,6 +3,7 @@
 // shows, and the views of the planet have their sizes, caption and alpha.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>

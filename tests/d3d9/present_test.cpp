@@ -60,9 +60,13 @@ TEST_P(PresentTest, WindowShowsThePresentedFrame) {
     PlainStates();
     ClearTo(0xFF000080);
     DrawQuad(-1, -1, 0, 1, 0.5f, 0xFFFF8000); // left half orange
+    DrawQuad(0, 0, 1, 1, 0.5f, 0xFF00FF00);   // top right quarter green
+    ASSERT_TRUE(ColourNear(PixelAt(60, 5), 0xFF00FF00, 0));
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_TRUE(WindowShows(5, 30, 0xFF8000));
-    EXPECT_EQ(WindowPixel(60, 30), 0x000080u);
+    // The right way up, as the back buffer reads back.
+    EXPECT_EQ(WindowPixel(60, 5), 0x00FF00u);
+    EXPECT_EQ(WindowPixel(60, 60), 0x000080u);
 }
 
 // Each frame read back before its Present is that frame, also while the

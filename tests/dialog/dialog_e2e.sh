@@ -122,10 +122,10 @@ label_darkest() {
 # open_antialiasing_dialog: the dialog of a main program whose Direct3D offers
 # antialiasing, so that the antialiasing box is enabled and a tab stop. On
 # Linux that is the stand-in layer that offers 4 samples whatever the display
-# offers. Under Wine it is Wine's own Direct3D 9, which answers from the GL's
-# renderbuffers, not the screen's configurations (llvmpipe: 4 samples for D16,
-# also on displays without multisampled configurations); the case then
-# assumes that, and fails saying so when the box shows disabled.
+# offers. Under Wine it is Wine's own Direct3D 9: the case assumes that it
+# offers 2 or 4 samples over D16 (Wine 8 and 10 on llvmpipe offer 4, also on
+# Debian 13's Xvfb, which has no multisampled configurations), and fails
+# saying so when the box shows disabled.
 open_antialiasing_dialog() {
     if [ -n "$runner" ]; then
         open_dialog "$main"

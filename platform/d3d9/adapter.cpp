@@ -179,6 +179,7 @@ bool Adapter::Probe() {
         GLint extensionCount = 0;
         glGetIntegerv(GL_NUM_EXTENSIONS, &extensionCount);
         bool anisotropy = numeric >= 46;
+        bool formatQuery = numeric >= 42;
         for (GLint i = 0; i < extensionCount; ++i) {
             const char* name =
                 reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
@@ -186,6 +187,8 @@ bool Adapter::Probe() {
                 continue;
             if (!std::strcmp(name, "GL_EXT_texture_compression_s3tc"))
                 gl.s3tc = true;
+            if (!std::strcmp(name, "GL_ARB_internalformat_query"))
+                formatQuery = true;
             if (!std::strcmp(name, "GL_EXT_texture_filter_anisotropic") ||
                 !std::strcmp(name, "GL_ARB_texture_filter_anisotropic"))
                 anisotropy = true;
@@ -193,7 +196,7 @@ bool Adapter::Probe() {
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl.maxTextureSize);
         glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &gl.maxTextureUnits);
         glGetIntegerv(GL_MAX_SAMPLES, &gl.maxSamples);
-        if (numeric >= 42)
+        if (formatQuery)
             gl.renderbufferSamples = RenderbufferSamples();
         if (anisotropy)
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &gl.maxAnisotropy);

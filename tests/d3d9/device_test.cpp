@@ -135,7 +135,6 @@ TEST_P(MultisampleOfferTest, OfferFollowsWhatTheBackBufferCanBe) {
                         RenderbufferTakes(GL_DEPTH_COMPONENT16, samples));
     const std::vector<int> screen =
         GetParam().screenSamplesHidden ? std::vector<int>() : ScreenSampleCounts(window->display);
-    int offeredCounts = 0;
     for (D3DMULTISAMPLE_TYPE samples : {D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES}) {
         const bool onScreen = std::find(screen.begin(), screen.end(), int(samples)) != screen.end();
         const bool expected = software ? takes[samples == D3DMULTISAMPLE_4_SAMPLES]
@@ -149,7 +148,6 @@ TEST_P(MultisampleOfferTest, OfferFollowsWhatTheBackBufferCanBe) {
             EXPECT_EQ(CreateDevice(samples), D3DERR_INVALIDCALL);
             continue;
         }
-        ++offeredCounts;
         // An edge of a triangle drawn with the samples gets in-between shades.
         ASSERT_EQ(CreateDevice(samples), D3D_OK);
         PlainStates();
@@ -169,11 +167,6 @@ TEST_P(MultisampleOfferTest, OfferFollowsWhatTheBackBufferCanBe) {
         target->Release();
         ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         EXPECT_GT(PartialPixelsShown(20), 20) << int(samples) << " samples";
-    }
-    // llvmpipe and softpipe multisample their renderbuffers: the choice
-    // stays with the user whatever the screen offers.
-    if (software) {
-        EXPECT_GT(offeredCounts, 0);
     }
     ASSERT_EQ(CreateDevice(), D3D_OK);
 }

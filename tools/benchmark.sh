@@ -5,7 +5,7 @@
 # suite; prints one Markdown table.
 #
 #   tools/benchmark.sh [--frames N] [--runs R] [--only NAMES] [--wine] [--program PATH]
-#                      [--before PATH]
+#                      [--before PATH] [--antialiasing]
 #
 # --frames   scene frames of each saver run (default 900); glplanet runs as
 #            long as that takes at 30 frames a second
@@ -19,6 +19,8 @@
 # --before   another build of it (e.g. a copy of an older build directory's
 #            halvane and libhalvane-d3d9.so), measured in each saver
 #            configuration right after the first, in rows marked "before"
+# --antialiasing  the Linux saver runs with "Fullscreen antialiasing" ticked
+#            (UseFSAA = 1 in its settings)
 #
 # Columns: start (launch to the first scene frame: the saver's report, or
 # glplanet's first swap), D (the saver's mean drawing time a frame, from
@@ -30,7 +32,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-frames=900 runs=2 only="" wine=0 program="$root/build/linux/halvane" before=""
+frames=900 runs=2 only="" wine=0 program="$root/build/linux/halvane" before="" antialiasing=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --frames) frames=$2; shift 2 ;;
@@ -39,6 +41,7 @@ while [ $# -gt 0 ]; do
     --wine) wine=1; shift ;;
     --program) program=$(realpath "$2"); shift 2 ;;
     --before) before=$(realpath "$2"); shift 2 ;;
+    --antialiasing) antialiasing=1; shift ;;
     *) echo "benchmark: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -99,7 +102,10 @@ run_one() {
     IFS='|' read -r name label cpus threads kind window <<<"$1"
     local report="$out/report.txt" swaps="$out/swaps.txt" samples="$out/samples.txt"
     rm -f "$report" "$swaps" "$samples"
-    mkdir -p "$out/config"
+    mkdir -p "$out/config/halvane"
+    if [ "$antialiasing" = 1 ]; then
+        printf '[Software\\Tellwright\\Halvane\\Settings]\nUseFSAA = "1"\n' >"$out/config/halvane/registry"
+    fi
     local -a command=(env XDG_CONFIG_HOME="$out/config" SWAP_LOG="$swaps")
     [ -n "$threads" ] && command+=(LP_NUM_THREADS="$threads")
     case "$kind" in

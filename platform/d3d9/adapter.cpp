@@ -23,6 +23,43 @@ bool TreatedAsAccelerated() {
     return setting && std::strcmp(setting, "accelerated") == 0;
 }
 
+// HALVANE_D3D9_SCREEN_SAMPLES=0 (see test_hooks.h).
+bool IgnoreScreenSamples() {
+    const char* setting = std::getenv("HALVANE_D3D9_SCREEN_SAMPLES");
+    return setting && !std::strcmp(setting, "0");
+}
+
+// The sample counts the current GL's renderbuffers take for every colour and
+// depth format that CheckDeviceMultiSampleType answers for: those the GL
+// lists for each of them.
+std::vector<int> RenderbufferSamples() {
+    const GLenum formats[] = {GL_RGB8, GL_RGBA8, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT24,
+                              GL_DEPTH24_STENCIL8};
+    std::vector<int> common;
+    bool first = true;
+    for (GLenum format : formats) {
+        GLint listed = 0;
+        glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &listed);
+        std::vector<GLint> counts(size_t(std::max(listed, 0)));
+        if (listed > 0)
+            glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, listed, counts.data());
+        if (first) {
+            common.assign(counts.begin(), counts.end());
+            first = false;
+        } else {
+            common.erase(std::remove_if(common.begin(), common.end(),
+                                        [&](int n) {
+                                            return std::find(counts.begin(), counts.end(), n) ==
+                                                   counts.end();
+                                        }),
+                         common.end());
+        }
+    }
+    common.erase(std::remove_if(common.begin(), common.end(), [](int n) { return n < 2; }),
+                 common.end());
+    return common;
+}
+
 } // namespace
 
 bool Adapter::Open() {
@@ -116,9 +153,10 @@ bool Adapter::Probe() {
         Fail(0, "Direct3DCreate9", "no double-buffered RGB GLX framebuffer configuration");
         return false;
     }
-    // Sample counts the screen offers, for CheckDeviceMultiSampleType.
+    // Sample counts the screen offers, for CheckDeviceMultiSampleType; none
+    // when a test makes the layer see a screen without them.
     int count = 0;
-    GLXFBConfig* all = glXGetFBConfigs(xDisplay, xScreen, &count);
+    GLXFBConfig* all = IgnoreScreenSamples() ? nullptr : glXGetFBConfigs(xDisplay, xScreen, &count);
     for (int i = 0; i < count; ++i) {
         int samples = 0, buffers = 0, red = 0;
         glXGetFBConfigAttrib(xDisplay, all[i], GLX_SAMPLE_BUFFERS, &buffers);
@@ -150,6 +188,7 @@ bool Adapter::Probe() {
         GLint extensionCount = 0;
         glGetIntegerv(GL_NUM_EXTENSIONS, &extensionCount);
         bool anisotropy = numeric >= 46;
+        bool formatQuery = numeric >= 42;
         for (GLint i = 0; i < extensionCount; ++i) {
             const char* name =
                 reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
@@ -157,6 +196,8 @@ bool Adapter::Probe() {
                 continue;
             if (!std::strcmp(name, "GL_EXT_texture_compression_s3tc"))
                 gl.s3tc = true;
+            if (!std::strcmp(name, "GL_ARB_internalformat_query"))
+                formatQuery = true;
             if (!std::strcmp(name, "GL_EXT_texture_filter_anisotropic") ||
                 !std::strcmp(name, "GL_ARB_texture_filter_anisotropic"))
                 anisotropy = true;
@@ -164,6 +205,8 @@ bool Adapter::Probe() {
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl.maxTextureSize);
         glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &gl.maxTextureUnits);
         glGetIntegerv(GL_MAX_SAMPLES, &gl.maxSamples);
+        if (formatQuery)
+            gl.renderbufferSamples = RenderbufferSamples();
         if (anisotropy)
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &gl.maxAnisotropy);
         // Video memory in MiB, where the GL tells it.

@@ -19,6 +19,9 @@ struct GlLimits {
     int maxTextureUnits = 0;
     int maxSamples = 0;               // renderbuffer multisampling
     std::vector<int> fbConfigSamples; // sample counts of the screen's RGB FBConfigs
+    // Sample counts that every colour and depth format of a back buffer takes
+    // exactly in a renderbuffer (a GL may round other counts up).
+    std::vector<int> renderbufferSamples;
     uint64_t videoMemoryBytes = 0;
 };
 

@@ -236,8 +236,9 @@ HRESULT Device::CreateBackBuffer() {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
     // Two colour buffers alternate only where the back buffer's contents
-    // after Present are undefined anyway.
-    if (presenter.Running() && !samples && p.SwapEffect == D3DSWAPEFFECT_DISCARD) {
+    // after Present are undefined anyway: the drawn ones, or the resolved
+    // ones of a multisampled back buffer.
+    if (presenter.Running() && p.SwapEffect == D3DSWAPEFFECT_DISCARD) {
         glGenRenderbuffers(1, &spareColour);
         glBindRenderbuffer(GL_RENDERBUFFER, spareColour);
         glRenderbufferStorage(GL_RENDERBUFFER, colourFormat, w, h);
@@ -414,15 +415,20 @@ void Device::CopyToWindow() {
 
 void Device::HandToPresenter() {
     const GLint w = GLint(presentation.BackBufferWidth), h = GLint(presentation.BackBufferHeight);
-    // The previous frame's colour buffer, drawn in next, is free once that
-    // frame is on the window.
+    // The picture shown: the drawn buffer, or the one a multisampled back
+    // buffer was just resolved into.
+    GLuint& shown = resolveFramebuffer ? resolveColour : colourBuffer;
+    const GLuint shownFramebuffer = resolveFramebuffer ? resolveFramebuffer : framebuffer;
+    // The previous frame's buffer, used next, is free once that frame is on
+    // the window.
     presenter.Wait();
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
-    presenter.Submit(colourBuffer, w, h, drawableWidth, drawableHeight, fence);
-    std::swap(colourBuffer, spareColour);
+    presenter.Submit(shown, w, h, drawableWidth, drawableHeight, fence);
+    std::swap(shown, spareColour);
+    glBindFramebuffer(GL_FRAMEBUFFER, shownFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, shown);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
 }
 
 HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE,

@@ -168,7 +168,8 @@ private:
     GLuint framebuffer = 0, colourBuffer = 0, depthBuffer = 0;
     GLuint resolveFramebuffer = 0, resolveColour = 0; // multisampled back buffers only
     // The second colour buffer while the presenting thread runs (see
-    // present_thread.h): Present hands the drawn one over and draws on in this one.
+    // present_thread.h): Present hands the drawn (or resolved) one over and
+    // draws (or resolves) on in this one.
     GLuint spareColour = 0;
     PresentThread presenter;
     GLuint vertexArray = 0, streamBuffer = 0, streamIndexBuffer = 0;

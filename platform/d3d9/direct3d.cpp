@@ -76,12 +76,15 @@ HRESULT Direct3D::CheckDeviceMultiSampleType(UINT index, D3DDEVTYPE type, D3DFOR
             *qualityLevels = 1;
         return D3D_OK;
     }
-    // Only sample counts the screen itself offers count as supported, and only
-    // when our multisampled framebuffers can hold as many.
+    // The back buffer is always our own multisampled framebuffer, resolved by
+    // the layer. On an accelerated GL only the sample counts the screen itself
+    // offers count as supported; a software GL multisamples its renderbuffers
+    // no differently whatever the screen's configurations, so there every
+    // count its renderbuffers take exactly is offered.
     const GlLimits& gl = adapter.limits();
     const int wanted = int(samples);
-    const bool offered = std::find(gl.fbConfigSamples.begin(), gl.fbConfigSamples.end(), wanted) !=
-                         gl.fbConfigSamples.end();
+    const std::vector<int>& counts = gl.software ? gl.renderbufferSamples : gl.fbConfigSamples;
+    const bool offered = std::find(counts.begin(), counts.end(), wanted) != counts.end();
     if (!offered || wanted > gl.maxSamples)
         return D3DERR_NOTAVAILABLE;
     if (qualityLevels)

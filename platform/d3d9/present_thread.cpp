@@ -98,8 +98,9 @@ void PresentThread::Show(const Frame& frame) {
                               frame.picture);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const bool sameSize = frame.width == frame.windowWidth && frame.height == frame.windowHeight;
-    // The picture is stored upside down (see Device::HandToPresenter).
-    glBlitFramebuffer(0, 0, frame.width, frame.height, 0, frame.windowHeight, frame.windowWidth, 0,
+    // The picture is stored as the window shows it, bottom row first (as
+    // Device::CopyToWindow copies it).
+    glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.windowWidth, frame.windowHeight,
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     glXSwapBuffers(display, window);
     // The buffer is free again only once the copy has read it.

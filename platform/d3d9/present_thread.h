@@ -13,8 +13,9 @@
 // whose context shares it; the device draws the next frame into the other.
 // The thread waits for the fence, copies the buffer to the window and
 // swaps. This is the discard swap effect: after Present the back buffer
-// holds an older frame. Other swap effects, and multisampled back buffers,
-// keep the copy inside Present.
+// holds an older frame. A multisampled back buffer stays one buffer: Present
+// resolves it into one of two single-sampled buffers and hands that over.
+// Other swap effects keep the copy inside Present.
 //
 // Who waits for it:
 //   - Present waits until the previous frame is on the window before it

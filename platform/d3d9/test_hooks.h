@@ -6,6 +6,10 @@
 // the devices wait for Reset, as after a real loss; D3D_OK ends a forced loss.
 // The environment variable HALVANE_D3D9_DEVICE_STATE ("lost" or "notreset")
 // applies the same at device creation, for whole programs.
+//
+// HALVANE_D3D9_SCREEN_SAMPLES=0, set before Direct3DCreate9, makes the layer
+// see the screen as offering no multisampled GLX configuration (as some
+// virtual displays do), whatever it offers.
 #pragma once
 
 #include <d3d9.h>

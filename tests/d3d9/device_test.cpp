@@ -1,14 +1,20 @@
 // The Direct3D object and the device's life: capabilities from the GL,
 // multisampling, the lost-device states and Reset.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include <unistd.h>
 
 #include "tests/d3d9/d3d9_fixture.h"
 
 // After GoogleTest: GLX brings X11's None macro.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glx.h>
+#include <GL/glxext.h>
 
 #include "platform/d3d9/test_hooks.h"
 
@@ -53,14 +59,91 @@ TEST_F(D3D9Test, CapsDescribeWhatTheLayerRuns) {
     EXPECT_GE(device->GetAvailableTextureMem(), 64u << 20);
 }
 
-TEST_F(D3D9Test, MultisamplingIsOfferedAsTheScreenOffersIt) {
-    const std::vector<int> offered = ScreenSampleCounts(window->display);
+// Whether the GL of the current context rasterises on the CPU.
+bool CurrentGlIsSoftware() {
+    auto query = reinterpret_cast<PFNGLXQUERYCURRENTRENDERERINTEGERMESAPROC>(
+        glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXQueryCurrentRendererIntegerMESA")));
+    unsigned int accelerated = 1;
+    if (query)
+        query(GLX_RENDERER_ACCELERATED_MESA, &accelerated);
+    return !accelerated;
+}
+
+// Whether the current GL's renderbuffers of `format` take exactly `samples`.
+bool RenderbufferTakes(GLenum format, int samples) {
+    GLint listed = 0;
+    glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &listed);
+    std::vector<GLint> counts(size_t(std::max(listed, 0)));
+    if (listed > 0)
+        glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, listed, counts.data());
+    return std::find(counts.begin(), counts.end(), samples) != counts.end();
+}
+
+// The layer's offer with the screen's multisampled configurations seen, and
+// hidden as on a virtual display that has none
+// (HALVANE_D3D9_SCREEN_SAMPLES=0). An accelerated GL offers what the screen
+// offers; a software GL multisamples the layer's own renderbuffers, and
+// offers every count they take whatever the screen offers.
+struct ScreenCase {
+    const char* name;
+    bool screenSamplesHidden;
+};
+
+class MultisampleOfferTest : public D3D9Test, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().screenSamplesHidden)
+            setenv("HALVANE_D3D9_SCREEN_SAMPLES", "0", 1);
+        D3D9Test::SetUp();
+    }
+    void TearDown() override {
+        D3D9Test::TearDown();
+        unsetenv("HALVANE_D3D9_SCREEN_SAMPLES");
+    }
+
+    // Pixels of the window in neither the clear colour nor the triangle's,
+    // once more than `wanted` of them show, or at the end of a generous wait
+    // (the presenting thread puts a frame on the window after Present returns).
+    int PartialPixelsShown(int wanted) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            XImage* image = XGetImage(window->display, window->window, 0, 0, kWidth, kHeight,
+                                      AllPlanes, ZPixmap);
+            if (!image)
+                return -1;
+            int partial = 0;
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const unsigned long red = (XGetPixel(image, x, y) >> 16) & 255;
+                    partial += red > 10 && red < 245;
+                }
+            }
+            XDestroyImage(image);
+            if (partial > wanted || std::chrono::steady_clock::now() > end)
+                return partial;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+};
+
+TEST_P(MultisampleOfferTest, OfferFollowsWhatTheBackBufferCanBe) {
+    // The fixture's device leaves its context current: the GL it runs on.
+    const bool software = CurrentGlIsSoftware();
+    std::vector<bool> takes;
+    for (int samples : {2, 4})
+        takes.push_back(RenderbufferTakes(GL_RGB8, samples) &&
+                        RenderbufferTakes(GL_DEPTH_COMPONENT16, samples));
+    const std::vector<int> screen =
+        GetParam().screenSamplesHidden ? std::vector<int>() : ScreenSampleCounts(window->display);
     for (D3DMULTISAMPLE_TYPE samples : {D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES}) {
-        const bool expected =
-            std::find(offered.begin(), offered.end(), int(samples)) != offered.end();
+        const bool onScreen = std::find(screen.begin(), screen.end(), int(samples)) != screen.end();
+        const bool expected = software ? takes[samples == D3DMULTISAMPLE_4_SAMPLES]
+                                       : onScreen && takes[samples == D3DMULTISAMPLE_4_SAMPLES];
+        DWORD levels = 7;
         const HRESULT result =
-            d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_D16, FALSE, samples, nullptr);
+            d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_D16, FALSE, samples, &levels);
         EXPECT_EQ(result == D3D_OK, expected) << int(samples) << " samples";
+        EXPECT_EQ(levels, expected ? 1u : 0u) << int(samples) << " samples";
         if (!expected) {
             EXPECT_EQ(CreateDevice(samples), D3DERR_INVALIDCALL);
             continue;
@@ -83,21 +166,17 @@ TEST_F(D3D9Test, MultisamplingIsOfferedAsTheScreenOffersIt) {
         copy->Release();
         target->Release();
         ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        XImage* image =
-            XGetImage(window->display, window->window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        int partial = 0;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const unsigned long red = (XGetPixel(image, x, y) >> 16) & 255;
-                partial += red > 10 && red < 245;
-            }
-        }
-        XDestroyImage(image);
-        EXPECT_GT(partial, 20) << int(samples) << " samples";
+        EXPECT_GT(PartialPixelsShown(20), 20) << int(samples) << " samples";
     }
     ASSERT_EQ(CreateDevice(), D3D_OK);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, MultisampleOfferTest,
+                         ::testing::Values(ScreenCase{"ScreenSamplesSeen", false},
+                                           ScreenCase{"ScreenSamplesHidden", true}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(D3D9Test, HiddenWindowLosesTheDeviceUntilReset) {
     D3DPRESENT_PARAMETERS p = Parameters(D3DMULTISAMPLE_NONE);

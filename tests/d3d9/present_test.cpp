@@ -60,9 +60,13 @@ TEST_P(PresentTest, WindowShowsThePresentedFrame) {
     PlainStates();
     ClearTo(0xFF000080);
     DrawQuad(-1, -1, 0, 1, 0.5f, 0xFFFF8000); // left half orange
+    DrawQuad(0, 0, 1, 1, 0.5f, 0xFF00FF00);   // top right quarter green
+    ASSERT_TRUE(ColourNear(PixelAt(60, 5), 0xFF00FF00, 0));
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_TRUE(WindowShows(5, 30, 0xFF8000));
-    EXPECT_EQ(WindowPixel(60, 30), 0x000080u);
+    // The right way up, as the back buffer reads back.
+    EXPECT_EQ(WindowPixel(60, 5), 0x00FF00u);
+    EXPECT_EQ(WindowPixel(60, 60), 0x000080u);
 }
 
 // Each frame read back before its Present is that frame, also while the
@@ -118,6 +122,43 @@ TEST_P(PresentTest, LostDeviceKeepsTheLastFrameAndPresentsAfterReset) {
     ClearTo(0xFF800080);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_TRUE(WindowShows(40, 40, 0x800080));
+}
+
+// A multisampled back buffer is resolved at Present and shown as any other:
+// the frames reach the window in order, and Reset and releasing the device
+// wait for the frame in flight. It is not read back, so only the window says.
+TEST_P(PresentTest, MultisampledFramesReachTheWindowInOrder) {
+    if (d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_D16, FALSE,
+                                        D3DMULTISAMPLE_4_SAMPLES, nullptr) != D3D_OK)
+        GTEST_SKIP() << "the layer offers no 4 samples on this GL and screen";
+    D3DPRESENT_PARAMETERS p = Parameters(D3DMULTISAMPLE_4_SAMPLES);
+    ASSERT_EQ(CreateDevice(D3DMULTISAMPLE_4_SAMPLES), D3D_OK);
+    PlainStates();
+    const D3DCOLOR colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
+    for (int frame = 0; frame < 40; ++frame) {
+        ClearTo(0xFF000000);
+        DrawQuad(-1, -1, 1, 1, 0.5f, colours[frame % 5]);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        if (frame % 10 == 3) {
+            ASSERT_TRUE(WindowShows(32, 32, colours[frame % 5] & 0xFFFFFF)) << "frame " << frame;
+        }
+    }
+    EXPECT_TRUE(WindowShows(32, 32, colours[39 % 5] & 0xFFFFFF));
+
+    ClearTo(0xFF10E020);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    EXPECT_EQ(WindowPixel(3, 3), 0x10E020u);
+    ClearTo(0xFFE01020);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_TRUE(WindowShows(3, 3, 0xE01020));
+
+    ClearTo(0xFF3060F0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->Release();
+    device = nullptr;
+    EXPECT_EQ(WindowPixel(3, 3), 0x3060F0u);
+    ASSERT_EQ(CreateDevice(), D3D_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PresentTest,

@@ -8,7 +8,8 @@
 # MAIN and STUB are the two programs; RUNNER is "wine" for the Windows build
 # or empty. The helpers come in the environment: DIALOG_SETTINGS (reads and
 # writes settings), DIALOG_GEOMETRY (prints dialog 101's control rectangles),
-# NO_MULTISAMPLE_D3D9 (on Linux: a Direct3D layer without multisampling),
+# NO_MULTISAMPLE_D3D9 and MULTISAMPLE_D3D9 (on Linux: Direct3D layers that
+# offer no multisampling, and 4 samples, whatever the display offers),
 # E2E_HOST (host and stand-in windows), SAVER_PROBE (a main program with a
 # device that draws nothing), FAKE_MAIN (a stand-in main program that notes
 # its starts), PICTURE_110 (the dialog's picture), PREVIEW_246 (the screensaver
@@ -99,6 +100,49 @@ box_ticked() {
 
 keys() { xdotool key --delay 150 "$@"; }
 
+# beside_layer LAYER: a copy of the main program beside that Direct3D layer,
+# which the copy loads instead of ours; sets $beside to the copy.
+beside_layer() {
+    mkdir -p "$work/app"
+    cp "$main" "$work/app/halvane"
+    cp "$1" "$work/app/"
+    beside=$work/app/halvane
+}
+
+# label_darkest ID: the darkest grey of a checkbox's label in the last
+# screenshot (black when enabled, grey when disabled).
+label_darkest() {
+    local line cx cy
+    line=$(awk -v id="$1" '$1 == "control" && $2 == id' "$work/geometry.txt")
+    read -r _ _ cx cy cw ch <<<"$line"
+    convert "$work/shot.png" -crop "$((cw - 20))x${ch}+$((origin_x + cx + 18))+$((origin_y + cy))" \
+        +repage -colorspace Gray -format '%[fx:minima]' info:
+}
+
+# open_antialiasing_dialog: the dialog of a main program whose Direct3D offers
+# antialiasing, so that the antialiasing box is enabled and a tab stop. On
+# Linux that is the stand-in layer that offers 4 samples whatever the display
+# offers. Under Wine it is Wine's own Direct3D 9: the case assumes that it
+# offers 2 or 4 samples over D16 (Wine 8 and 10 on llvmpipe offer 4, also on
+# Debian 13's Xvfb, which has no multisampled configurations), and fails
+# saying so when the box shows disabled.
+open_antialiasing_dialog() {
+    if [ -n "$runner" ]; then
+        open_dialog "$main"
+    else
+        beside_layer "$MULTISAMPLE_D3D9"
+        open_dialog "$beside"
+    fi
+    eventually $((5 * slow)) antialiasing_label_black ||
+        fail "the antialiasing box shows disabled (label darkest $(label_darkest 1051)):" \
+            "this case assumes a Direct3D 9 that offers 2 or 4 samples over D16"
+}
+
+antialiasing_label_black() {
+    screenshot
+    awk -v d="$(label_darkest 1051)" 'BEGIN { exit !(d < 0.2) }'
+}
+
 # ticked ID...: a new screenshot shows each of these boxes ticked. Input is
 # handled in the order it was sent, so once a later key's tick shows, every
 # earlier key and click has been handled too.
@@ -151,7 +195,7 @@ keys_ok)
     read_geometry
     setting ExitOnMouse 0
     setting UseFSAA 0
-    open_dialog "$main"
+    open_antialiasing_dialog
     # OK has the focus; three tabs reach "Exit on mouse move", one more the
     # antialiasing box; Enter then presses the default button, OK.
     keys Tab Tab Tab space Tab space
@@ -166,7 +210,7 @@ shift_tab_escape)
     read_geometry
     setting ExitOnMouse 1
     setting UseFSAA 0
-    open_dialog "$main"
+    open_antialiasing_dialog
     # Backwards from OK: the antialiasing box is the last tab stop.
     keys shift+Tab space
     eventually 10 ticked 1051 || fail "Shift+Tab and Space did not tick the antialiasing box"
@@ -178,7 +222,7 @@ space_presses_button)
     read_geometry
     setting ExitOnMouse 0
     setting UseFSAA 1
-    open_dialog "$main"
+    open_antialiasing_dialog
     keys shift+Tab space Tab Tab space # untick, then Cancel
     finishes "$dialog_pid" $((5 * slow)) || fail "Space on Cancel did not close the dialog"
     expect_settings 0 1
@@ -190,7 +234,7 @@ enter_on_focused_button)
     fake_opener
     setting ExitOnMouse 0
     setting UseFSAA 0
-    open_dialog "$main"
+    open_antialiasing_dialog
     click_control 1036 # the click gives the box the focus
     keys Tab Tab Tab   # antialiasing, OK, Cancel
     screenshot
@@ -206,7 +250,7 @@ mouse_ok)
     read_geometry
     setting ExitOnMouse 0
     setting UseFSAA 0
-    open_dialog "$main"
+    open_antialiasing_dialog
     click_control 1036
     click_control 1051
     eventually 10 ticked 1036 1051 || fail "clicks did not tick both boxes"
@@ -311,23 +355,14 @@ save_fails)
     ;;
 disabled_box)
     # The program beside a Direct3D layer that cannot multisample.
-    mkdir "$work/app"
-    cp "$main" "$work/app/halvane"
-    cp "$NO_MULTISAMPLE_D3D9" "$work/app/"
+    beside_layer "$NO_MULTISAMPLE_D3D9"
     read_geometry
     setting ExitOnMouse 0
     setting UseFSAA 1
-    open_dialog "$work/app/halvane"
+    open_dialog "$beside"
     eventually 10 ticked 1051 || fail "the disabled box does not show its stored tick"
     keep_shot disabled
     # Its label is drawn grey, the enabled one's black.
-    label_darkest() {
-        local line cx cy
-        line=$(awk -v id="$1" '$1 == "control" && $2 == id' "$work/geometry.txt")
-        read -r _ _ cx cy cw ch <<<"$line"
-        convert "$work/shot.png" -crop "$((cw - 20))x${ch}+$((origin_x + cx + 18))+$((origin_y + cy))" \
-            +repage -colorspace Gray -format '%[fx:minima]' info:
-    }
     awk -v d="$(label_darkest 1051)" -v e="$(label_darkest 1036)" 'BEGIN { exit !(d > 0.3 && e < 0.2) }' ||
         fail "labels: disabled darkest $(label_darkest 1051), enabled darkest $(label_darkest 1036)"
     click_control 1051

@@ -77,10 +77,15 @@ PreviewAid ParsePreviewAid(const char* seed, const char* window, const char* cap
 }
 
 const PreviewAid& thePreviewAid() {
-    static const PreviewAid aid =
-        ParsePreviewAid(std::getenv("HALVANE_SEED"), std::getenv("HALVANE_WINDOW"),
-                        std::getenv("HALVANE_CAPTURE"), std::getenv("HALVANE_CAPTURE_DIR"),
-                        std::getenv("HALVANE_FRAMES"), std::getenv("HALVANE_REPORT"));
+    static const PreviewAid aid = [] {
+        PreviewAid read =
+            ParsePreviewAid(std::getenv("HALVANE_SEED"), std::getenv("HALVANE_WINDOW"),
+                            std::getenv("HALVANE_CAPTURE"), std::getenv("HALVANE_CAPTURE_DIR"),
+                            std::getenv("HALVANE_FRAMES"), std::getenv("HALVANE_REPORT"));
+        const char* unpaced = std::getenv("HALVANE_UNPACED");
+        read.unpaced = unpaced && std::strcmp(unpaced, "1") == 0;
+        return read;
+    }();
     return aid;
 }
 

@@ -14,7 +14,11 @@
 //   HALVANE_REPORT=path     at the end, write start-up time, frame counts and
 //                           drawing times (mean, 99th percentile, longest),
 //                           when each loading step was shown, and a line
-//                           "frame n start_ms draw_ms" for every frame
+//                           "frame n start_ms draw_ms" for every frame (each
+//                           frame timed from its start until it is drawn)
+//   HALVANE_UNPACED=1       start each frame as soon as the last one is shown,
+//                           not every 30 ms (the flight moves by frames, so
+//                           the frames are the same, only sooner)
 #pragma once
 
 #include <string>
@@ -29,6 +33,7 @@ struct PreviewAid {
     std::string captureDir;
     unsigned lastFrame = 0; // 0: no end
     std::string reportPath;
+    bool unpaced = false;
 
     // True when scene frame `frame` is to be written.
     bool CapturesFrame(unsigned frame) const;

@@ -8,6 +8,10 @@
 #                       [--cores all,2] [--frames 5000] [--lanes N] [--paced]
 #                       [--wine] [--program PATH] [--keep DIR]
 #
+# --program is the saver to run (default: this tree's build, build/linux/halvane,
+# or with --wine build/windows/Halvane.exe), say an older build's copy for a
+# before/after comparison; --keep DIR keeps every run's report there.
+#
 # Frame times come from the saver's report (HALVANE_REPORT: each frame from its
 # start until it is finished). Frames run back to back (HALVANE_UNPACED=1),
 # which gives the same frames as the 30 ms pacing in less time; --paced keeps
@@ -26,7 +30,7 @@ frames=5000
 lanes=1
 paced=0
 wine=0
-program=$root/build/linux/halvane
+program=""
 keep=""
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -40,13 +44,17 @@ while [ $# -gt 0 ]; do
     --program) program=$(realpath "$2"); shift ;;
     --keep) keep=$2; shift ;;
     *)
-        sed -n '2,20p' "$0" >&2
+        sed -n '2,25p' "$0" >&2
         exit 2
         ;;
     esac
     shift
 done
 
+if [ -z "$program" ]; then
+    program=$root/build/linux/halvane
+    [ "$wine" = 1 ] && program=$root/build/windows/Halvane.exe
+fi
 out=${keep:-$(mktemp -d)}
 mkdir -p "$out"
 out=$(realpath "$out")
@@ -66,8 +74,10 @@ run_one() {
     local report="$out/$name.report" config="$out/$name.config"
     rm -f "$report"
     mkdir -p "$config"
+    local reported=$report
+    [ "$wine" = 1 ] && reported=$(winepath -w "$report")
     local -a command=(env XDG_CONFIG_HOME="$config" HALVANE_SEED="$seed"
-        HALVANE_WINDOW="$window" HALVANE_FRAMES="$frames")
+        HALVANE_WINDOW="$window" HALVANE_FRAMES="$frames" HALVANE_REPORT="$reported")
     [ "$paced" = 0 ] && command+=(HALVANE_UNPACED=1)
     if [ "$count" != all ]; then
         local first=$((lane * count)) last
@@ -77,11 +87,10 @@ run_one() {
     # A generous bound: half a second a frame, and ten minutes more.
     local bound=$((frames / 2 + 600))
     if [ "$wine" = 1 ]; then
-        command=("${command[@]:0:1}" HALVANE_REPORT="$(winepath -w "$report")" "${command[@]:1}")
-        (cd "$root/build/windows" && timeout "$bound" "${command[@]}" wine ./Halvane.exe /s \
+        (cd "$(dirname "$program")" && timeout "$bound" "${command[@]}" wine "./$(basename "$program")" /s \
             </dev/null >/dev/null 2>&1) || true
     else
-        timeout "$bound" "${command[@]}" HALVANE_REPORT="$report" "$program" /s \
+        timeout "$bound" "${command[@]}" "$program" /s \
             </dev/null >/dev/null 2>&1 || true
     fi
     if [ ! -s "$report" ]; then
@@ -104,7 +113,7 @@ run_one() {
 }
 
 echo "Frame-time scan on $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "$([ "$wine" = 1 ] && echo "Windows build under Wine" || echo "$program"), $frames frames a run, $([ "$paced" = 1 ] && echo paced || echo unpaced)"
+echo "$program$([ "$wine" = 1 ] && echo " under Wine"), $frames frames a run, $([ "$paced" = 1 ] && echo paced || echo unpaced)"
 echo
 echo "| seed | window | cores | frames | first ms | longest after the first, ms | at frame | over 100 ms | over 1 s |"
 echo "|---|---|---|---|---|---|---|---|---|"
@@ -116,6 +125,7 @@ for seed in ${seeds//,/ }; do
         done
     done
 done
+lane_pids=()
 for lane in $(seq 0 $((lanes - 1))); do
     (
         for i in "${!combinations[@]}"; do
@@ -124,12 +134,13 @@ for lane in $(seq 0 $((lanes - 1))); do
             run_one ${combinations[$i]} "$lane" >"$out/row-$i"
         done
     ) &
+    lane_pids+=($!)
 done
-wait
+wait "${lane_pids[@]}"
 for i in "${!combinations[@]}"; do cat "$out/row-$i"; done | tee "$out/rows"
 echo
 awk -F'|' '$7 + 0 > worst { worst = $7 + 0; line = $0 }
-    { over100 += $8; over1s += $9 }
+    { over100 += $9; over1s += $10 }
     END { printf "Longest frame after the first: %.1f ms (%s); frames over 100 ms: %d, over 1 s: %d\n",
           worst, line, over100, over1s }' "$out/rows"
 echo "Load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -5,7 +5,7 @@
 # after the first took over 100 ms and over 1 s, then the longest of all.
 #
 #   tools/frame-scan.sh [--seeds 7,11,22,33] [--windows 1280x720,640x360,128x72]
-#                       [--cores all,2] [--frames 5000] [--lanes N] [--paced]
+#                       [--cores all,2] [--frames 5000] [--lanes N [--first-core C]] [--paced]
 #                       [--wine] [--program PATH] [--keep DIR]
 #
 # --program is the saver to run (default: this tree's build, build/linux/halvane,
@@ -16,7 +16,7 @@
 # start until it is finished). Frames run back to back (HALVANE_UNPACED=1),
 # which gives the same frames as the 30 ms pacing in less time; --paced keeps
 # the pacing. "2" cores is `taskset` to two cores with LP_NUM_THREADS=2;
-# --lanes N runs N combinations at once, lane k on cores 2k and 2k+1 (an "all"
+# --lanes N runs N combinations at once, lane k on cores C + 2k and C + 2k + 1 (an "all"
 # combination then shares the machine with the other lanes, so run those with
 # one lane when their figures matter). --wine runs the Windows build under
 # Wine instead. A run that has not finished after a generous bound is ended
@@ -28,6 +28,7 @@ windows=1280x720,640x360,128x72
 cores=all,2
 frames=5000
 lanes=1
+base=0
 paced=0
 wine=0
 program=""
@@ -39,6 +40,7 @@ while [ $# -gt 0 ]; do
     --cores) cores=$2; shift ;;
     --frames) frames=$2; shift ;;
     --lanes) lanes=$2; shift ;;
+    --first-core) base=$2; shift ;;
     --paced) paced=1 ;;
     --wine) wine=1 ;;
     --program) program=$(realpath "$2"); shift ;;
@@ -59,12 +61,21 @@ out=${keep:-$(mktemp -d)}
 mkdir -p "$out"
 out=$(realpath "$out")
 source "$root/tools/xvfb-session.sh"
+# One display a lane: a saver that finds another one's window on its display
+# ends at once.
+displays=() servers=()
 cleanup() {
+    [ ${#servers[@]} -gt 0 ] && kill "${servers[@]}" 2>/dev/null || true
+    HALVANE_XVFB_PID=""
     halvane_stop_session
     [ -z "$keep" ] && rm -rf "$out"
 }
 trap cleanup EXIT
-halvane_start_xvfb
+for _ in $(seq 1 "$lanes"); do
+    halvane_start_xvfb
+    displays+=("$DISPLAY")
+    servers+=("$HALVANE_XVFB_PID")
+done
 [ "$wine" = 1 ] && halvane_start_wine
 
 # Runs one combination; prints its table row.
@@ -80,7 +91,7 @@ run_one() {
         HALVANE_WINDOW="$window" HALVANE_FRAMES="$frames" HALVANE_REPORT="$reported")
     [ "$paced" = 0 ] && command+=(HALVANE_UNPACED=1)
     if [ "$count" != all ]; then
-        local first=$((lane * count)) last
+        local first=$((base + lane * count)) last
         last=$((first + count - 1))
         command+=(LP_NUM_THREADS="$count" taskset -c "$first-$last")
     fi
@@ -128,6 +139,7 @@ done
 lane_pids=()
 for lane in $(seq 0 $((lanes - 1))); do
     (
+        export DISPLAY=${displays[$lane]}
         for i in "${!combinations[@]}"; do
             [ $((i % lanes)) = "$lane" ] || continue
             # shellcheck disable=SC2086

@@ -29,7 +29,7 @@ capture() {
     if [[ $only == *,linux,* ]]; then
         for window in 1280x720 128x72; do
             mkdir -p "$out/linux-$window"
-            XDG_CONFIG_HOME="$config" HALVANE_SEED=$seed HALVANE_WINDOW=$window \
+            XDG_CONFIG_HOME="$config" HALVANE_SEED=$seed HALVANE_WINDOW=$window HALVANE_UNPACED=1 \
                 HALVANE_CAPTURE="$frames" HALVANE_CAPTURE_DIR="$out/linux-$window" \
                 timeout 900 "$build/linux/halvane" /s </dev/null >/dev/null 2>&1 || true
             echo "linux $window: $(ls "$out/linux-$window" | wc -l) pictures"
@@ -38,7 +38,7 @@ capture() {
     if [[ $only == *,wine,* ]]; then
         halvane_start_wine
         mkdir -p "$out/wine-1920x1080"
-        (cd "$build/windows" && HALVANE_SEED=$seed HALVANE_WINDOW=1920x1080 \
+        (cd "$build/windows" && HALVANE_SEED=$seed HALVANE_WINDOW=1920x1080 HALVANE_UNPACED=1 \
             HALVANE_CAPTURE="$frames" HALVANE_CAPTURE_DIR="$(winepath -w "$out/wine-1920x1080")" \
             timeout 1800 wine ./Halvane.exe /s </dev/null >/dev/null 2>&1) || true
         timeout 60 wineserver -w || true

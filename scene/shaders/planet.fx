@@ -31,7 +31,7 @@ dcl_normal v1
 dcl_texcoord v2
 dcl_tangent v3
 def c8, 0, 1, 0.35, 1.4
-def c9, 0.9, 0, 0, 0
+def c9, 0.9, 0.999, 0, 0
 
 // L = normalize(cos, 0, sin, 1) over all four components: L.xyz has length
 // 1/sqrt(2) and points toward the sun.
@@ -76,18 +76,15 @@ mad r5, v0.z, c6, r5
 add r5, r5, c7
 mov oPos, r5
 
-// Depth ratio rho = w / (|E| + 1): no point of the unit sphere lies deeper
-// than |E| + 1, so every pixel the surface covers has 0 < rho < 1. A helper
-// pixel of a 2 x 2 block that hangs past the edge of a triangle seen almost
-// edge-on extrapolates w (and the texture coordinates) far beyond that; the
-// pixel program keys on it.
-mov r6, c0
-dp3 r6.x, r6, r6
-rsq r6.y, r6.x
-mul r6.x, r6.x, r6.y
-add r6.x, r6.x, c8.y
-rcp r6.x, r6.x
-mul oT1.x, r5.w, r6.x
+// Depth offset rho = 0.999 (w - w0), w0 = c7.w the clip w of the centre: w
+// is the depth along the view direction, so no point of the unit sphere (nor
+// of its chords, the mesh's triangles) lies more than 1 from the centre's
+// depth, and every pixel the surface covers has |rho| < 1 (0.999 leaves room
+// for rounding). A helper pixel of a 2 x 2 block that hangs past the edge of
+// a triangle seen almost edge-on extrapolates w (and the texture
+// coordinates) far beyond that; the pixel program keys on it.
+add r6.x, r5.w, -c7.w
+mul oT1.x, r6.x, c9.y
 
 mov oT0.xy, v2
 

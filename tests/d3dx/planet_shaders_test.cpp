@@ -128,18 +128,19 @@ TEST(PlanetSurfacePixel, NightSideKeepsAFloorThatRisesWithTheBlend) {
     }
 }
 
-TEST(PlanetSurfaceVertex, DepthRatioIsClipWOverTheDeepestPossibleDepth) {
-    // Eye at (0, 0, -d) looking along +z: clip w is z + d, and |E| + 1 = d + 1.
+TEST(PlanetSurfaceVertex, DepthOffsetIsClipWLessTheCentresScaledBelowOne) {
+    // Eye at (0, 0, -d) looking along +z: clip w is z + d and the centre's is
+    // d, so rho = 0.999 z whatever the distance.
     struct Case {
         float d;
         ShaderVector point;
-        float rho;
     } cases[] = {
-        {3.0f, Vec(0, 0, -1), 2.0f / 4.0f},         // the nearest point
-        {3.0f, Vec(0, 0, 1), 1.0f},                 // the farthest: the bound itself
-        {3.0f, Vec(1, 0, 0), 3.0f / 4.0f},          // beside the centre
-        {1.05f, Vec(0, 0, -1), 0.05f / 2.05f},      // skimming the ground
-        {30.0f, Vec(0, 0.6f, -0.8f), 29.2f / 31.0f} // far out
+        {3.0f, Vec(0, 0, -1)},         // the nearest point
+        {3.0f, Vec(0, 0, 1)},          // the farthest
+        {3.0f, Vec(1, 0, 0)},          // beside the centre
+        {1.05f, Vec(0, 0, -1)},        // skimming the ground
+        {30.0f, Vec(0, 0.6f, -0.8f)},  // far out
+        {35.0f, Vec(0, -0.6f, -0.8f)}, // the farthest orbit
     };
     for (const Case& c : cases) {
         ShaderInterpreter vs;
@@ -153,7 +154,8 @@ TEST(PlanetSurfaceVertex, DepthRatioIsClipWOverTheDeepestPossibleDepth) {
         std::string error;
         ASSERT_TRUE(vs.Run(&error)) << error;
         EXPECT_NEAR(vs.position.w, c.d + c.point.z, 1e-5f) << c.d;
-        EXPECT_NEAR(vs.texCoords[1].x, c.rho, 1e-6f) << c.d << " " << c.point.z;
+        EXPECT_NEAR(vs.texCoords[1].x, 0.999f * c.point.z, 1e-5f) << c.d << " " << c.point.z;
+        EXPECT_LT(std::fabs(vs.texCoords[1].x), 1.0f) << c.d << " " << c.point.z;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "device/direct3d.h"
+#include "device/frame_finish.h"
 #include "device/preview_aid.h"
 #include "shell/saver.h"
 
@@ -20,7 +21,8 @@ const std::chrono::steady_clock::time_point startTime = std::chrono::steady_cloc
 double loadingStepMs[7] = {-1, -1, -1, -1, -1, -1, -1};
 DWORD firstFrameTick = 0;
 long long firstFrameUnixMs = 0; // wall clock, for timing from outside the process
-// Time spent drawing scene frames (start of RenderFrame to after Present),
+// Time spent drawing scene frames (start of RenderFrame to after Present;
+// with a report, until the frame is drawn),
 // each frame's kept for the report's longest and 99th-percentile figures, and
 // the longest time from one frame's start to the next (a stall outside the
 // drawing shows there).
@@ -142,10 +144,15 @@ void NoteSceneFrameStart() {
 }
 
 void NoteSceneFramePresented(RSaver& saver) {
+    const PreviewAid& aid = thePreviewAid();
+    // Present only queues the frame: a report times each frame until it is
+    // drawn, so that a slow frame is counted as itself and not as the next
+    // one, whose Present waits for it.
+    if (!aid.reportPath.empty())
+        WaitForDeviceWork(theDevice);
     double drawn =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
     drawingSeconds += drawn;
-    const PreviewAid& aid = thePreviewAid();
     if (!aid.reportPath.empty()) { // kept only for a report: a normal run does not grow
         if (scenesPresented == 0)
             firstFrameStart = frameStart;

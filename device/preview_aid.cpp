@@ -117,16 +117,17 @@ PreviewAid ParsePreviewAid(const char* seed, const char* window, const char* cap
 }
 
 const PreviewAid& thePreviewAid() {
-    static const PreviewAid aid =
-        ParsePreviewAid(std::getenv("HALVANE_SEED"), std::getenv("HALVANE_WINDOW"),
-                        std::getenv("HALVANE_CAPTURE"), std::getenv("HALVANE_CAPTURE_DIR"),
-                        std::getenv("HALVANE_FRAMES"), std::getenv("HALVANE_REPORT"));
-    static const bool told = [] {
-        for (const std::string& refusal : aid.refused)
+    static const PreviewAid aid = [] {
+        PreviewAid read =
+            ParsePreviewAid(std::getenv("HALVANE_SEED"), std::getenv("HALVANE_WINDOW"),
+                            std::getenv("HALVANE_CAPTURE"), std::getenv("HALVANE_CAPTURE_DIR"),
+                            std::getenv("HALVANE_FRAMES"), std::getenv("HALVANE_REPORT"));
+        const char* unpaced = std::getenv("HALVANE_UNPACED");
+        read.unpaced = unpaced && std::strcmp(unpaced, "1") == 0;
+        for (const std::string& refusal : read.refused)
             std::fprintf(stderr, "halvane: %s; ignored\n", refusal.c_str());
-        return true;
+        return read;
     }();
-    (void)told;
     return aid;
 }
 

@@ -14,7 +14,11 @@
 //   HALVANE_REPORT=path     at the end, write start-up time, frame counts and
 //                           drawing times (mean, 99th percentile, longest),
 //                           when each loading step was shown, and a line
-//                           "frame n start_ms draw_ms" for every frame
+//                           "frame n start_ms draw_ms" for every frame (each
+//                           frame timed from its start until it is drawn)
+//   HALVANE_UNPACED=1       start each frame as soon as the last one is shown,
+//                           not every 30 ms (the flight moves by frames, so
+//                           the frames are the same, only sooner)
 //
 // Numbers are range-checked: a value that is not a number or is out of range
 // is ignored with a message on standard error, never wrapped or cut. The
@@ -39,6 +43,7 @@ struct PreviewAid {
     // "HALVANE_FRAMES: 4294967297 is out of range (1 to 4294967295)"; the
     // process's aid writes them to standard error once.
     std::vector<std::string> refused;
+    bool unpaced = false;
 
     // True when scene frame `frame` is to be written.
     bool CapturesFrame(unsigned frame) const;

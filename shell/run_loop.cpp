@@ -1,7 +1,9 @@
 // RSaver::RunLoop: device creation and its error messages, then the message
-// loop, which in full-screen mode draws a frame at most every 30 ms.
+// loop, which in full-screen mode draws a frame at most every 30 ms (or
+// back to back for a frame-time scan).
 #include "shell/saver.h"
 
+#include "device/preview_aid.h"
 #include "shell/frame_pacing.h"
 #include "shell/frame_watchdog.h"
 #include "shell/run_errors.h"
@@ -35,6 +37,7 @@ int RSaver::RunLoop() {
                 DispatchMessageA(&message);
             }
         } else {
+            const bool unpaced = thePreviewAid().unpaced;
             do {
                 if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
                     TranslateMessage(&message);
@@ -42,7 +45,7 @@ int RSaver::RunLoop() {
                     continue;
                 }
                 DWORD now = GetTickCount();
-                if (!FrameDue(now, lastFrameTick)) {
+                if (!FrameDue(now, lastFrameTick) && !unpaced) {
                     Sleep(kFramePeriod);
                     continue;
                 }

@@ -26,6 +26,7 @@ struct IDirect3DIndexBuffer9;
 struct IDirect3DVertexDeclaration9;
 struct IDirect3DVertexShader9;
 struct IDirect3DPixelShader9;
+struct IDirect3DQuery9;
 
 typedef IDirect3D9* LPDIRECT3D9;
 typedef IDirect3DDevice9* LPDIRECT3DDEVICE9;
@@ -38,6 +39,7 @@ typedef IDirect3DIndexBuffer9* LPDIRECT3DINDEXBUFFER9;
 typedef IDirect3DVertexDeclaration9* LPDIRECT3DVERTEXDECLARATION9;
 typedef IDirect3DVertexShader9* LPDIRECT3DVERTEXSHADER9;
 typedef IDirect3DPixelShader9* LPDIRECT3DPIXELSHADER9;
+typedef IDirect3DQuery9* LPDIRECT3DQUERY9;
 
 // The Direct3D object: adapter queries and device creation.
 struct IDirect3D9 : IUnknown {
@@ -287,8 +289,28 @@ struct IDirect3DDevice9 : IUnknown {
     virtual HRESULT GetPixelShaderConstantF(UINT startRegister, float* constantData,
                                             UINT vector4fCount) = 0;
 
+    // Queries. With a null `query`, D3D_OK says the type is supported.
+    virtual HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) = 0;
+
 protected:
     ~IDirect3DDevice9() = default;
+};
+
+// A question to the device about work it has been given.
+struct IDirect3DQuery9 : IUnknown {
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual D3DQUERYTYPE GetType() = 0;
+    // Bytes GetData writes (an event query: one BOOL).
+    virtual DWORD GetDataSize() = 0;
+    // D3DISSUE_END marks the point in the device's work the query asks about.
+    virtual HRESULT Issue(DWORD issueFlags) = 0;
+    // S_OK once the answer is there (an event query: the work before the
+    // issue is finished), S_FALSE while it is not; D3DGETDATA_FLUSH makes the
+    // device start on its queued work.
+    virtual HRESULT GetData(void* data, DWORD size, DWORD getDataFlags) = 0;
+
+protected:
+    ~IDirect3DQuery9() = default;
 };
 
 // The one entry point of the layer, looked up at run time like d3d9.dll's.

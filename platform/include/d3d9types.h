@@ -232,6 +232,12 @@ enum D3DPOOL {
     D3DPOOL_FORCE_DWORD = 0x7fffffff
 };
 
+// Queries: only the event query (has the GPU finished the work before it?).
+enum D3DQUERYTYPE { D3DQUERYTYPE_EVENT = 8, D3DQUERYTYPE_FORCE_DWORD = 0x7fffffff };
+#define D3DISSUE_END (1 << 0)
+#define D3DISSUE_BEGIN (1 << 1)
+#define D3DGETDATA_FLUSH (1 << 0)
+
 enum D3DRESOURCETYPE {
     D3DRTYPE_SURFACE = 1,
     D3DRTYPE_VOLUME = 2,

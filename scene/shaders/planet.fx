@@ -17,8 +17,8 @@
 //           x*c4 + y*c5 + z*c6 + 1*c7, the row vector (x, y, z, 1) times the matrix
 // Vertex inputs: v0 position (w = 1), v1 unit normal, v2 texture coordinates,
 // v3 tangent.
-// Interpolators: oD0 colour, oT0 texture coordinates, oT1 glare, oT2 light
-// vector or shell point, oT3 eye position.
+// Interpolators: oD0 colour, oT0 texture coordinates, oT1 glare (atmosphere)
+// or depth ratio (surface), oT2 light vector or shell point, oT3 eye position.
 //
 // Normalisations below are four-component where the arithmetic calls for it
 // (dp4), and powers are taken of absolute values (log and exp in vs_1_1, pow in
@@ -31,7 +31,7 @@ dcl_normal v1
 dcl_texcoord v2
 dcl_tangent v3
 def c8, 0, 1, 0.35, 1.4
-def c9, 0.9, 0, 0, 0
+def c9, 0.9, 0.999, 0, 0
 
 // L = normalize(cos, 0, sin, 1) over all four components: L.xyz has length
 // 1/sqrt(2) and points toward the sun.
@@ -73,7 +73,18 @@ exp oD0.x, r4.y
 mul r5, v0.x, c4
 mad r5, v0.y, c5, r5
 mad r5, v0.z, c6, r5
-add oPos, r5, c7
+add r5, r5, c7
+mov oPos, r5
+
+// Depth offset rho = 0.999 (w - w0), w0 = c7.w the clip w of the centre: w
+// is the depth along the view direction, so no point of the unit sphere (nor
+// of its chords, the mesh's triangles) lies more than 1 from the centre's
+// depth, and every pixel the surface covers has |rho| < 1 (0.999 leaves room
+// for rounding). A helper pixel of a 2 x 2 block that hangs past the edge of
+// a triangle seen almost edge-on extrapolates w (and the texture
+// coordinates) far beyond that; the pixel program keys on it.
+add r6.x, r5.w, -c7.w
+mul oT1.x, r6.x, c9.y
 
 mov oT0.xy, v2
 
@@ -81,14 +92,28 @@ mov oT0.xy, v2
 ps_2_0
 dcl v0.x
 dcl t0.xy
+dcl t1.x
 dcl t2.xyz
 dcl_2d s0
 dcl_2d s1
 def c0, 2, -1, 0.025, 0.05
 def c1, 1, 0, 0, 0
+def c2, 100000000000000000000.0, 100000000000000000000.0, 0, 0
+
+// The normal map is read at the pixel's coordinates where |rho| <= 1, and
+// elsewhere (rho extrapolated past the planet, Inf or NaN) at a point far
+// outside the map. Such a pixel is never shown, but it sets its block's
+// footprint: from extrapolated coordinates that footprint can be huge yet
+// finite, which some anisotropic samplers walk texel by texel for seconds;
+// from the far point it is beyond any sampler's range, which they give up on
+// at once (the block's shown pixels then read the map's smallest level, as a
+// huge footprint asks anyway). The colour map keeps its coordinates.
+mad r4.x, -t1.x, t1.x, c1.x
+mov r3, c2
+cmp r3.xy, r4.x, t0, c2
 
 texld r0, t0, s0
-texld r1, t0, s1
+texld r1, r3, s1
 
 // m = normalize(2 m - 1) over four components: the map's alpha of 1 takes
 // part, so a unit normal comes out divided by sqrt(2).

@@ -161,6 +161,43 @@ TEST_P(PresentTest, MultisampledFramesReachTheWindowInOrder) {
     ASSERT_EQ(CreateDevice(), D3D_OK);
 }
 
+// The event query answers once the frame handed over is drawn; only events
+// are offered.
+TEST_P(PresentTest, EventQueryAnswersOnceThePresentedFrameIsDrawn) {
+    EXPECT_EQ(device->CreateQuery(D3DQUERYTYPE_EVENT, nullptr), D3D_OK);
+    IDirect3DQuery9* other = nullptr;
+    EXPECT_EQ(device->CreateQuery(D3DQUERYTYPE(9), &other), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(other, nullptr);
+
+    IDirect3DQuery9* query = nullptr;
+    ASSERT_EQ(device->CreateQuery(D3DQUERYTYPE_EVENT, &query), D3D_OK);
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->GetType(), D3DQUERYTYPE_EVENT);
+    EXPECT_EQ(query->GetDataSize(), sizeof(BOOL));
+    EXPECT_EQ(query->GetData(nullptr, 0, 0), S_OK) << "nothing issued: nothing to wait for";
+
+    PlainStates();
+    for (int frame = 0; frame < 3; ++frame) {
+        ClearTo(0xFF000000);
+        for (int i = 0; i < 200; ++i)
+            DrawQuad(-1, -1, 1, 1, 0.5f, 0xFF000000 | DWORD(i));
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        ASSERT_EQ(query->Issue(D3DISSUE_END), D3D_OK);
+        BOOL done = FALSE;
+        HRESULT state = S_FALSE;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((state = query->GetData(&done, sizeof(done), D3DGETDATA_FLUSH)) == S_FALSE &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(state, S_OK) << "frame " << frame;
+        EXPECT_TRUE(done);
+        // Once answered, it stays answered until issued again.
+        EXPECT_EQ(query->GetData(nullptr, 0, 0), S_OK);
+    }
+    EXPECT_TRUE(WindowShows(32, 32, 0x0000C7));
+    query->Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, PresentTest,
                          ::testing::Values(PresentMode{"PresentingThread", true},
                                            PresentMode{"InsidePresent", false}),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "tests/d3dx/shader_test_support.h"
 
@@ -124,6 +125,78 @@ TEST(PlanetSurfacePixel, NightSideKeepsAFloorThatRisesWithTheBlend) {
         EXPECT_NEAR(out.x, 0.8f * c.expected, 1e-6f) << c.s;
         EXPECT_NEAR(out.z, 0.2f * c.expected, 1e-6f) << c.s;
         EXPECT_EQ(out.w, 1.0f) << "the colour map's alpha is not used";
+    }
+}
+
+TEST(PlanetSurfaceVertex, DepthOffsetIsClipWLessTheCentresScaledBelowOne) {
+    // Eye at (0, 0, -d) looking along +z: clip w is z + d and the centre's is
+    // d, so rho = 0.999 z whatever the distance.
+    struct Case {
+        float d;
+        ShaderVector point;
+    } cases[] = {
+        {3.0f, Vec(0, 0, -1)},         // the nearest point
+        {3.0f, Vec(0, 0, 1)},          // the farthest
+        {3.0f, Vec(1, 0, 0)},          // beside the centre
+        {1.05f, Vec(0, 0, -1)},        // skimming the ground
+        {30.0f, Vec(0, 0.6f, -0.8f)},  // far out
+        {35.0f, Vec(0, -0.6f, -0.8f)}, // the farthest orbit
+    };
+    for (const Case& c : cases) {
+        ShaderInterpreter vs;
+        LoadEntry("VS_Main_Ultra", "vs_1_1", &vs);
+        SetVertexConstants(&vs, 0.0f, Vec(0, 0, -c.d), 0.0f, 10.0f);
+        vs.constants[6] = Vec(0, 0, 1, 1);   // w picks up z ...
+        vs.constants[7] = Vec(0, 0, 0, c.d); // ... plus d
+        vs.inputs[0] = c.point;
+        vs.inputs[1] = c.point;
+        vs.inputs[3] = Vec(1, 0, 0);
+        std::string error;
+        ASSERT_TRUE(vs.Run(&error)) << error;
+        EXPECT_NEAR(vs.position.w, c.d + c.point.z, 1e-5f) << c.d;
+        EXPECT_NEAR(vs.texCoords[1].x, 0.999f * c.point.z, 1e-5f) << c.d << " " << c.point.z;
+        EXPECT_LT(std::fabs(vs.texCoords[1].x), 1.0f) << c.d << " " << c.point.z;
+    }
+}
+
+// Runs the surface pixel program with depth ratio `rho` and records the
+// coordinates each sampler is read at.
+void SurfacePixelCoordinates(float rho, ShaderVector texCoord, ShaderVector* colourAt,
+                             ShaderVector* normalAt) {
+    ShaderInterpreter ps;
+    LoadEntry("PS2_Main_Ultra", "ps.2.0", &ps);
+    ps.sampler = [&](uint32_t sampler, const ShaderVector& coord) {
+        *(sampler == 0 ? colourAt : normalAt) = coord;
+        return Vec(0.5f, 0.5f, 1.0f, 1.0f);
+    };
+    ps.inputs[0] = Vec(0.5f, 0, 0, 1);
+    ps.textures[0] = texCoord;
+    ps.textures[1] = Vec(rho, 0, 0, 0);
+    ps.textures[2] = Vec(0, 0, 0.7f);
+    std::string error;
+    EXPECT_TRUE(ps.Run(&error)) << error;
+}
+
+TEST(PlanetSurfacePixel, NormalMapIsReadFarOutsideWhereTheDepthRatioRunsAway) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float farOut = 1e20f;
+    struct Case {
+        float rho;
+        bool kept; // the pixel's own coordinates, or the far point
+    } cases[] = {
+        {0.0f, true},   {0.3f, true}, {1.0f, true},  {-1.0f, true},          {1.0001f, false},
+        {-7.0f, false}, {inf, false}, {-inf, false}, {std::nanf(""), false},
+    };
+    // Coordinates near a pole and at the map's edge, as extrapolation gives them.
+    for (ShaderVector t : {Vec(0.25f, 0.75f, 0, 0), Vec(-1163.0f, 438.0f, 0, 0)}) {
+        for (const Case& c : cases) {
+            ShaderVector colourAt = Vec(-1, -1, -1, -1), normalAt = Vec(-1, -1, -1, -1);
+            SurfacePixelCoordinates(c.rho, t, &colourAt, &normalAt);
+            EXPECT_EQ(colourAt.x, t.x) << c.rho << ": the colour map keeps its coordinates";
+            EXPECT_EQ(colourAt.y, t.y) << c.rho;
+            EXPECT_EQ(normalAt.x, c.kept ? t.x : farOut) << c.rho << " at " << t.x;
+            EXPECT_EQ(normalAt.y, c.kept ? t.y : farOut) << c.rho << " at " << t.x;
+        }
     }
 }
 

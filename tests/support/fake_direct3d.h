@@ -363,6 +363,11 @@ public:
     // The rest of Windows' interface, which the programs never call: each is
     // logged by name and answers E_NOTIMPL (or nothing).
 #include "tests/support/fake_device_windows.inc"
+#else
+    // Unused by the programs' drawing, as on Windows.
+    HRESULT STDMETHODCALLTYPE CreateQuery(D3DQUERYTYPE, IDirect3DQuery9**) override {
+        return E_NOTIMPL;
+    }
 #endif
 
 private:

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "device/frame_finish.h"
 #include "tools/d3dtest/demo_scene.h"
 #include "tools/d3dtest/png_writer.h"
 
@@ -205,6 +206,8 @@ int main(int argc, char** argv) {
             !WriteShot(device, options.width, options.height, options.shot))
             status = 1;
         device->Present(nullptr, nullptr, nullptr, nullptr);
+        // Present only queues the frame; it is timed until it is drawn.
+        WaitForDeviceWork(device);
         ++frame;
         const auto now = std::chrono::steady_clock::now();
         longest = std::max(longest, std::chrono::duration<double>(now - frameStart).count());

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Frame-time scan: runs the saver's scene for many frames in every combination
+# of seeds, windows and core counts, and prints per combination the first
+# frame, the longest frame after it (with its number) and how many frames
+# after the first took over 100 ms and over 1 s, then the longest of all.
+#
+#   tools/frame-scan.sh [--seeds 7,11,22,33] [--windows 1280x720,640x360,128x72]
+#                       [--cores all,2] [--frames 5000] [--lanes N [--first-core C]] [--paced]
+#                       [--wine] [--program PATH] [--keep DIR]
+#
+# --program is the saver to run (default: this tree's build, build/linux/halvane,
+# or with --wine build/windows/Halvane.exe), say an older build's copy for a
+# before/after comparison; --keep DIR keeps every run's report there.
+#
+# Frame times come from the saver's report (HALVANE_REPORT: each frame from its
+# start until it is finished). Frames run back to back (HALVANE_UNPACED=1),
+# which gives the same frames as the 30 ms pacing in less time; --paced keeps
+# the pacing. "2" cores is `taskset` to two cores with LP_NUM_THREADS=2;
+# --lanes N runs N combinations at once, lane k on cores C + 2k and C + 2k + 1 (an "all"
+# combination then shares the machine with the other lanes, so run those with
+# one lane when their figures matter). --wine runs the Windows build under
+# Wine instead. A run that has not finished after a generous bound is ended
+# and shown as such.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seeds=7,11,22,33
+windows=1280x720,640x360,128x72
+cores=all,2
+frames=5000
+lanes=1
+base=0
+paced=0
+wine=0
+program=""
+keep=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --seeds) seeds=$2; shift ;;
+    --windows) windows=$2; shift ;;
+    --cores) cores=$2; shift ;;
+    --frames) frames=$2; shift ;;
+    --lanes) lanes=$2; shift ;;
+    --first-core) base=$2; shift ;;
+    --paced) paced=1 ;;
+    --wine) wine=1 ;;
+    --program) program=$(realpath "$2"); shift ;;
+    --keep) keep=$2; shift ;;
+    *)
+        sed -n '2,25p' "$0" >&2
+        exit 2
+        ;;
+    esac
+    shift
+done
+
+if [ -z "$program" ]; then
+    program=$root/build/linux/halvane
+    [ "$wine" = 1 ] && program=$root/build/windows/Halvane.exe
+fi
+out=${keep:-$(mktemp -d)}
+mkdir -p "$out"
+out=$(realpath "$out")
+source "$root/tools/xvfb-session.sh"
+# One display a lane: a saver that finds another one's window on its display
+# ends at once.
+displays=() servers=()
+cleanup() {
+    [ ${#servers[@]} -gt 0 ] && kill "${servers[@]}" 2>/dev/null || true
+    HALVANE_XVFB_PID=""
+    halvane_stop_session
+    [ -z "$keep" ] && rm -rf "$out"
+}
+trap cleanup EXIT
+for _ in $(seq 1 "$lanes"); do
+    halvane_start_xvfb
+    displays+=("$DISPLAY")
+    servers+=("$HALVANE_XVFB_PID")
+done
+[ "$wine" = 1 ] && halvane_start_wine
+
+# Runs one combination; prints its table row.
+run_one() {
+    local seed=$1 window=$2 count=$3 lane=$4
+    local name="s$seed-$window-$count"
+    local report="$out/$name.report" config="$out/$name.config"
+    rm -f "$report"
+    mkdir -p "$config"
+    local reported=$report
+    [ "$wine" = 1 ] && reported=$(winepath -w "$report")
+    local -a command=(env XDG_CONFIG_HOME="$config" HALVANE_SEED="$seed"
+        HALVANE_WINDOW="$window" HALVANE_FRAMES="$frames" HALVANE_REPORT="$reported")
+    [ "$paced" = 0 ] && command+=(HALVANE_UNPACED=1)
+    if [ "$count" != all ]; then
+        local first=$((base + lane * count)) last
+        last=$((first + count - 1))
+        command+=(LP_NUM_THREADS="$count" taskset -c "$first-$last")
+    fi
+    # A generous bound: half a second a frame, and ten minutes more.
+    local bound=$((frames / 2 + 600))
+    if [ "$wine" = 1 ]; then
+        (cd "$(dirname "$program")" && timeout "$bound" "${command[@]}" wine "./$(basename "$program")" /s \
+            </dev/null >/dev/null 2>&1) || true
+    else
+        timeout "$bound" "${command[@]}" "$program" /s \
+            </dev/null >/dev/null 2>&1 || true
+    fi
+    if [ ! -s "$report" ]; then
+        printf '| %s | %s | %s | - | - | no report: ended after %s s | - | - |\n' \
+            "$seed" "$window" "$count" "$bound"
+        return
+    fi
+    tr -d '\r' <"$report" | awk -v seed="$seed" -v window="$window" -v cores="$count" '
+        $1 == "frame" {
+            n = $2; ms = $4; frames++
+            if (n == 1) { first = ms; next }
+            if (ms > longest) { longest = ms; at = n }
+            if (ms > 100) over100++
+            if (ms > 1000) over1s++
+        }
+        END {
+            printf "| %s | %s | %s | %d | %.0f | %.1f | %d | %d | %d |\n", seed, window, cores,
+                frames, first, longest, at, over100, over1s
+        }'
+}
+
+echo "Frame-time scan on $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$program$([ "$wine" = 1 ] && echo " under Wine"), $frames frames a run, $([ "$paced" = 1 ] && echo paced || echo unpaced)"
+echo
+echo "| seed | window | cores | frames | first ms | longest after the first, ms | at frame | over 100 ms | over 1 s |"
+echo "|---|---|---|---|---|---|---|---|---|"
+combinations=()
+for seed in ${seeds//,/ }; do
+    for window in ${windows//,/ }; do
+        for count in ${cores//,/ }; do
+            combinations+=("$seed $window $count")
+        done
+    done
+done
+lane_pids=()
+for lane in $(seq 0 $((lanes - 1))); do
+    (
+        export DISPLAY=${displays[$lane]}
+        for i in "${!combinations[@]}"; do
+            [ $((i % lanes)) = "$lane" ] || continue
+            # shellcheck disable=SC2086
+            run_one ${combinations[$i]} "$lane" >"$out/row-$i"
+        done
+    ) &
+    lane_pids+=($!)
+done
+wait "${lane_pids[@]}"
+for i in "${!combinations[@]}"; do cat "$out/row-$i"; done | tee "$out/rows"
+echo
+awk -F'|' '$7 + 0 > worst { worst = $7 + 0; line = $0 }
+    { over100 += $9; over1s += $10 }
+    END { printf "Longest frame after the first: %.1f ms (%s); frames over 100 ms: %d, over 1 s: %d\n",
+          worst, line, over100, over1s }' "$out/rows"
+echo "Load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -6,7 +6,7 @@
 #
 #   tools/frame-scan.sh [--seeds 7,11,22,33] [--windows 1280x720,640x360,128x72]
 #                       [--cores all,2] [--frames 5000] [--lanes N [--first-core C]] [--paced]
-#                       [--wine] [--program PATH] [--keep DIR]
+#                       [--wine] [--program PATH] [--keep DIR] [--views yes|no|only]
 #
 # --program is the saver to run (default: this tree's build, build/linux/halvane,
 # or with --wine build/windows/Halvane.exe), say an older build's copy for a
@@ -21,6 +21,11 @@
 # one lane when their figures matter). --wine runs the Windows build under
 # Wine instead. A run that has not finished after a generous bound is ended
 # and shown as such.
+#
+# Then, unless --views no, halvane-d3dtest (beside the saver) draws only the
+# planet's surface in each view below, where the normal map's anisotropic
+# reads once ran away on Mesa 22.3 (seconds to minutes in one frame), for each
+# core count; --views only skips the scene runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seeds=7,11,22,33
@@ -33,6 +38,7 @@ paced=0
 wine=0
 program=""
 keep=""
+views=yes
 while [ $# -gt 0 ]; do
     case "$1" in
     --seeds) seeds=$2; shift ;;
@@ -45,8 +51,9 @@ while [ $# -gt 0 ]; do
     --wine) wine=1 ;;
     --program) program=$(realpath "$2"); shift ;;
     --keep) keep=$2; shift ;;
+    --views) views=$2; shift ;;
     *)
-        sed -n '2,25p' "$0" >&2
+        sed -n '2,30p' "$0" >&2
         exit 2
         ;;
     esac
@@ -126,33 +133,91 @@ run_one() {
 echo "Frame-time scan on $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "$program$([ "$wine" = 1 ] && echo " under Wine"), $frames frames a run, $([ "$paced" = 1 ] && echo paced || echo unpaced)"
 echo
-echo "| seed | window | cores | frames | first ms | longest after the first, ms | at frame | over 100 ms | over 1 s |"
-echo "|---|---|---|---|---|---|---|---|---|"
-combinations=()
-for seed in ${seeds//,/ }; do
-    for window in ${windows//,/ }; do
-        for count in ${cores//,/ }; do
-            combinations+=("$seed $window $count")
+if [ "$views" != only ]; then
+    echo "| seed | window | cores | frames | first ms | longest after the first, ms | at frame | over 100 ms | over 1 s |"
+    echo "|---|---|---|---|---|---|---|---|---|"
+    combinations=()
+    for seed in ${seeds//,/ }; do
+        for window in ${windows//,/ }; do
+            for count in ${cores//,/ }; do
+                combinations+=("$seed $window $count")
+            done
         done
     done
-done
-lane_pids=()
-for lane in $(seq 0 $((lanes - 1))); do
-    (
-        export DISPLAY=${displays[$lane]}
-        for i in "${!combinations[@]}"; do
-            [ $((i % lanes)) = "$lane" ] || continue
-            # shellcheck disable=SC2086
-            run_one ${combinations[$i]} "$lane" >"$out/row-$i"
+    lane_pids=()
+    for lane in $(seq 0 $((lanes - 1))); do
+        (
+            export DISPLAY=${displays[$lane]}
+            for i in "${!combinations[@]}"; do
+                [ $((i % lanes)) = "$lane" ] || continue
+                # shellcheck disable=SC2086
+                run_one ${combinations[$i]} "$lane" >"$out/row-$i"
+            done
+        ) &
+        lane_pids+=($!)
+    done
+    wait "${lane_pids[@]}"
+    for i in "${!combinations[@]}"; do cat "$out/row-$i"; done | tee "$out/rows"
+    echo
+    awk -F'|' '$7 + 0 > worst { worst = $7 + 0; line = $0 }
+        { over100 += $9; over1s += $10 }
+        END { printf "Longest frame after the first: %.1f ms (%s); frames over 100 ms: %d, over 1 s: %d\n",
+              worst, line, over100, over1s }' "$out/rows"
+fi
+
+# Views in which the surface pass once ran away on Mesa 22.3 (13 s and 12 s a
+# frame through our layer, 32 s under Wine): the constants the saver had set
+# for that frame (eye; sun direction x, y; view x projection, row by row).
+planet_views=(
+    "seed 7 frame 176|1280x720|0.521142364,-0.116161093,-1.90533996,0.475536683,-0.879695892,1.32414317,0.212272957,-0.203725502,-0.203723386,-0.067902863,2.36977267,0.184330031,0.184328124,0.293572098,-0.409321666,0.961529553,0.961519599,-0.138600037,-0.615245938,1.85962152,1.95960236"
+    "seed 7 frame 638|128x72|-1.1725868,-0.377614111,-1.65529811,-0.0126549085,-0.999919923,1.0824095,-0.361311495,0.585061848,0.585055768,-0.0340378769,2.3170929,0.279664725,0.279661834,-0.819378793,-0.573551476,0.761256278,0.76124841,-0.0999502093,-0.498100698,1.95174599,2.05172586"
+    "seed 7 frame 680|1920x1080|-1.24767268,-0.385987878,-1.61430728,-0.058823932,-0.998268425,1.04716957,-0.401927471,0.614551425,0.614545047,-0.0227458458,2.31660771,0.280972987,0.280970067,-0.864331543,-0.547914028,0.737157643,0.737150013,-0.0975513831,-0.491793156,1.96520901,2.06518865"
+)
+
+# Draws one view three times; prints its table row.
+run_view() {
+    local name=$1 window=$2 constants=$3 count=$4
+    local -a command=(env)
+    if [ "$count" != all ]; then
+        command+=(LP_NUM_THREADS="$count" taskset -c "$base-$((base + count - 1))")
+    fi
+    local -a view=(--width "${window%x*}" --height "${window#*x}" --frames 3 --fps
+        --planet "$constants")
+    local output
+    if [ "$wine" = 1 ]; then
+        output=$(cd "$(dirname "$program")" && timeout 600 "${command[@]}" wine ./halvane-d3dtest.exe \
+            "${view[@]}" </dev/null 2>&1) || true
+    else
+        output=$(timeout 600 "${command[@]}" "$(dirname "$program")/halvane-d3dtest" "${view[@]}" \
+            </dev/null 2>&1) || true
+    fi
+    local seconds
+    seconds=$(tr -d '\r' <<<"$output" | sed -n 's/^longest frame \([0-9.]*\) s$/\1/p')
+    if [ -z "$seconds" ]; then
+        printf '| %s | %s | %s | did not finish within 600 s |\n' "$name" "$window" "$count"
+        return
+    fi
+    awk -v s="$seconds" -v name="$name" -v window="$window" -v cores="$count" \
+        'BEGIN { printf "| %s | %s | %s | %.1f |\n", name, window, cores, s * 1000 }'
+}
+
+if [ "$views" != no ]; then
+    echo
+    echo "Planet surface alone (halvane-d3dtest --planet) in the views that once stalled, 3 frames each"
+    echo
+    echo "| view | window | cores | longest frame, ms |"
+    echo "|---|---|---|---|"
+    export DISPLAY=${displays[0]}
+    for entry in "${planet_views[@]}"; do
+        IFS='|' read -r name window constants <<<"$entry"
+        for count in ${cores//,/ }; do
+            run_view "$name" "$window" "$constants" "$count"
         done
-    ) &
-    lane_pids+=($!)
-done
-wait "${lane_pids[@]}"
-for i in "${!combinations[@]}"; do cat "$out/row-$i"; done | tee "$out/rows"
-echo
-awk -F'|' '$7 + 0 > worst { worst = $7 + 0; line = $0 }
-    { over100 += $9; over1s += $10 }
-    END { printf "Longest frame after the first: %.1f ms (%s); frames over 100 ms: %d, over 1 s: %d\n",
-          worst, line, over100, over1s }' "$out/rows"
+    done | tee "$out/views"
+    echo
+    awk -F'|' '$5 !~ /[0-9]/ { stuck++ } $5 + 0 > worst { worst = $5 + 0; line = $0 }
+        $5 + 0 > 1000 { over1s++ }
+        END { printf "Longest planet view frame: %.1f ms (%s); over 1 s: %d, unfinished: %d\n",
+              worst, line, over1s, stuck }' "$out/views"
+fi
 echo "Load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

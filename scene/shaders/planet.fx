@@ -98,7 +98,7 @@ dcl_2d s0
 dcl_2d s1
 def c0, 2, -1, 0.025, 0.05
 def c1, 1, 0, 0, 0
-def c2, 100000000000000000000.0, 100000000000000000000.0, 0, 0
+def c2, 1000000000000000000000000000000.0, 1000000000000000000000000000000.0, 0, 0
 
 // The normal map is read at the pixel's coordinates where |rho| <= 1, and
 // elsewhere (rho extrapolated past the planet, Inf or NaN) at a point far
@@ -107,7 +107,9 @@ def c2, 100000000000000000000.0, 100000000000000000000.0, 0, 0
 // finite, which some anisotropic samplers walk texel by texel for seconds;
 // from the far point it is beyond any sampler's range, which they give up on
 // at once (the block's shown pixels then read the map's smallest level, as a
-// huge footprint asks anyway). The colour map keeps its coordinates.
+// huge footprint asks anyway). The point is 1e30 out: at 1e20, a block of
+// both kinds of pixel still took a minute under Wine (seed 7 frame 681 at
+// 1920 x 1080). The colour map keeps its coordinates.
 mad r4.x, -t1.x, t1.x, c1.x
 mov r3, c2
 cmp r3.xy, r4.x, t0, c2

@@ -179,7 +179,7 @@ void SurfacePixelCoordinates(float rho, ShaderVector texCoord, ShaderVector* col
 
 TEST(PlanetSurfacePixel, NormalMapIsReadFarOutsideWhereTheDepthRatioRunsAway) {
     const float inf = std::numeric_limits<float>::infinity();
-    const float farOut = 1e20f;
+    const float farOut = 1e30f;
     struct Case {
         float rho;
         bool kept; // the pixel's own coordinates, or the far point

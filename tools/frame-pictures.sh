@@ -57,6 +57,10 @@ compare_folders() {
         local psnr differing
         psnr=$(compare -metric PSNR "$before/$file" "$after/$file" null: 2>&1 || true)
         differing=$(compare -metric AE "$before/$file" "$after/$file" null: 2>&1 || true)
+        # ImageMagick 7 gives "0 (0)" for two identical pictures where 6 gives
+        # "inf", and adds a normalised figure in brackets to the others.
+        psnr=${psnr%% *} differing=${differing%% *}
+        [ "$differing" = 0 ] && psnr=inf
         echo "${file#./}: PSNR $psnr dB, $differing pixels differ"
     done
 }

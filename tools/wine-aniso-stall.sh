@@ -6,8 +6,10 @@
 #   1. under Wine, the normal map sampled anisotropically (16), as the saver does;
 #   2. under Wine, the normal map sampled linearly (--linear);
 #   3. natively through our Direct3D layer on the same Mesa, anisotropically.
-# Measured on Wine 8.0 with Mesa 22.3 llvmpipe: (1) 25-34 s in one frame, one
+# Measured on Wine 8.0 with Mesa 22.3 llvmpipe, before the surface program read
+# the normal map far outside it past the planet: (1) 25-34 s in one frame, one
 # rasterizer thread at 100% in shader code; (2) and (3) well under a second.
+# Since then (1) takes 0.3-0.5 s, most of it the first frame's set-up.
 #   tools/wine-aniso-stall.sh [BUILD]     (default build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -215,7 +215,7 @@ if [ "$views" != no ]; then
         done
     done | tee "$out/views"
     echo
-    awk -F'|' '$5 !~ /[0-9]/ { stuck++ } $5 + 0 > worst { worst = $5 + 0; line = $0 }
+    awk -F'|' '/did not finish/ { stuck++ } $5 + 0 > worst { worst = $5 + 0; line = $0 }
         $5 + 0 > 1000 { over1s++ }
         END { printf "Longest planet view frame: %.1f ms (%s); over 1 s: %d, unfinished: %d\n",
               worst, line, over1s, stuck }' "$out/views"

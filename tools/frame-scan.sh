@@ -53,7 +53,7 @@ while [ $# -gt 0 ]; do
     --keep) keep=$2; shift ;;
     --views) views=$2; shift ;;
     *)
-        sed -n '2,30p' "$0" >&2
+        sed -n '2,28p' "$0" >&2
         exit 2
         ;;
     esac

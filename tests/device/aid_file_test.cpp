@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "device/frame_capture.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -120,22 +121,13 @@ TEST_F(AidFile, WritesOnlyRegularFilesAndSaysWhyOtherwise) {
         }
         close(out[1]);
         int status = 0;
-        pid_t ended = 0;
-        for (int tenth = 0; tenth < 300 && ended == 0; ++tenth) {
-            ended = waitpid(child, &status, WNOHANG);
-            if (ended == 0)
-                usleep(100000);
-        }
-        if (ended == 0) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-        }
+        const bool ended = WaitForChildWithin(child, &status, 30);
         std::string messages;
         char buffer[4096];
         for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
             messages.append(buffer, size_t(got));
         close(out[0]);
-        EXPECT_NE(ended, 0) << "the write did not end within 30 s";
+        EXPECT_TRUE(ended) << "the write did not end within 30 s";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << messages;
         if (c.message.empty()) {
             EXPECT_EQ(messages, "\nresult: 1\n");

@@ -22,6 +22,7 @@
 
 #include "platform/win32/registry_file.h"
 #include "platform/win32/registry_store.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -268,18 +269,8 @@ TEST_F(RegistryStore, OnlyARegistryFileIsReadAndNothingElseIsSavedOver) {
     // A program that took the lock and was then stopped (kill -STOP, a debugger).
     pid_t holder = 0;
     auto holdLockStopped = [&] {
-        holder = fork();
-        ASSERT_GE(holder, 0);
-        if (holder == 0) {
-            int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
-            if (lock < 0 || flock(lock, LOCK_EX) != 0)
-                _exit(1);
-            raise(SIGSTOP);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
-        ASSERT_TRUE(WIFSTOPPED(status)) << "the holder could not take the lock";
+        holder = HoldLockStopped(path + ".lock");
+        ASSERT_GT(holder, 0) << "the holder could not take the lock";
     };
     // A file of exactly the largest size the store reads, padded with a comment.
     const off_t limit = off_t(16) << 20;
@@ -442,15 +433,7 @@ TEST_F(RegistryStore, OnlyARegistryFileIsReadAndNothingElseIsSavedOver) {
         }
         close(out);
         int status = 0;
-        pid_t ended = 0;
-        for (int tenth = 0; tenth < 300 && ended == 0; ++tenth) {
-            ended = waitpid(child, &status, WNOHANG);
-            if (ended == 0)
-                usleep(100000);
-        }
-        if (ended == 0) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+        if (!WaitForChildWithin(child, &status, 30)) {
             ADD_FAILURE() << "the read or save did not end within 30 s";
             unlink(report);
             stopHolder();

@@ -9,10 +9,10 @@
 #ifndef _WIN32
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/child_process.h"
 #endif
 
 namespace {
@@ -140,18 +140,8 @@ TEST_F(Settings, NullRootKeyIsRefused) {
 TEST_F(Settings, SaveWhileAnotherProgramHoldsTheFileFailsAndSaysSo) {
     WriteSettingInt("Settings", "MonitorType", 1);
     const std::string lockPath = std::string(getenv("HALVANE_REGISTRY_FILE")) + ".lock";
-    pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        int lock = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
-        if (lock < 0 || flock(lock, LOCK_EX) != 0)
-            _exit(1);
-        raise(SIGSTOP);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the holder could not take the lock";
+    pid_t holder = HoldLockStopped(lockPath);
+    ASSERT_GT(holder, 0) << "the holder could not take the lock";
 
     WriteSettingInt("Settings", "MonitorType", 2);
     char failure[600] = {};

@@ -118,9 +118,15 @@ saver_key)
     true
     ;;
 scene_key)
-    # The real program: the scene shows, and a key ends the run cleanly.
+    # The real program: the scene shows, and a key ends the run cleanly. The
+    # flight is seeded: from a random start the camera can face the night side
+    # or bare sky for minutes, which rightly looks as plain as a blank screen
+    # by this measure. Seed 5 faces the lit planet from its first frames on
+    # (spread 0.075 to 0.093 over frames 20 to 1500 at 1920 x 1080).
     setting ExitOnMouse 0
+    export HALVANE_SEED=5
     start scene /s
+    unset HALVANE_SEED
     window_named Halvane $((20 * slow)) >/dev/null || fail "no saver window titled Halvane"
     for ((i = 0; i < 60; i++)); do
         sleep 1

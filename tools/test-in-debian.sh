@@ -142,8 +142,10 @@ cleanup() {
         wait "$inner" 2>/dev/null || true
     fi
     # Its namespace's processes end with it; then no mount of it is left.
+    # (grep without -q: under pipefail, findmnt still writing when -q stops
+    # would die of SIGPIPE and end the wait early.)
     for _ in $(seq 1 100); do
-        findmnt -rn -o TARGET | grep -qF "$work" || break
+        findmnt -rn -o TARGET | grep -F "$work" >/dev/null || break
         sleep 0.1
     done
     rm -rf --one-file-system "$work" "$root.debootstrap.log"

@@ -36,7 +36,7 @@ awk -F, 'NR > 1 && NF != 29 { bad = 1 } END { exit bad }' "$work/walker.csv" || 
 
 "${emulator[@]}" "$trace" --seed 1 --frames 500 --rate 1 --svg "$work/flight.svg" > /dev/null ||
     fail "svg run"
-head -c 4 "$work/flight.svg" 2>/dev/null | grep -q '<svg' || fail "svg file"
+head -c 4 "$work/flight.svg" 2>/dev/null | grep '<svg' >/dev/null || fail "svg file"
 grep -q '</svg>' "$work/flight.svg" 2>/dev/null || fail "svg end"
 
 for bad in "--frames" "--frames -1" "--frames 12x" "--seed abc" "--seed 4294967296" "--rate 0" \
@@ -49,7 +49,7 @@ for bad in "--frames" "--frames -1" "--frames 12x" "--seed abc" "--seed 42949672
     [ -s "$work/out" ] && fail "'$bad' printed to standard output"
 done
 
-"${emulator[@]}" "$trace" --help | grep -q 'usage: halvane-trace' || fail "--help"
+"${emulator[@]}" "$trace" --help | grep 'usage: halvane-trace' >/dev/null || fail "--help"
 
 [ "$failures" -eq 0 ] && echo "trace command line: all checks passed"
 exit $((failures > 0))

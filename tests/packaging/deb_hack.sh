@@ -35,7 +35,7 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 77
 fi
 [ -f "$deb" ] || fail "no package at $deb"
-if dpkg-query -W -f='${Status}' halvane 2>/dev/null | grep -q "install ok installed"; then
+if dpkg-query -W -f='${Status}' halvane 2>/dev/null | grep "install ok installed" >/dev/null; then
     echo "SKIP: halvane is installed on this system already; not touching it"
     exit 77
 fi
@@ -58,7 +58,7 @@ grep -q '<command arg="-root"/>' "$(path_of /xscreensaver/config/halvane.xml)" |
     fail "the hack description does not run the program with -root"
 grep -q "^Exec=halvane " "$(path_of /applications/halvane.desktop)" ||
     fail "the desktop entry does not start halvane"
-"$program" --help | grep -q -- "-window-id" || fail "the installed program does not answer --help"
+"$program" --help | grep -- "-window-id" >/dev/null || fail "the installed program does not answer --help"
 
 source "$here/../../tools/xvfb-session.sh"
 if [ -z "${DISPLAY:-}" ]; then
@@ -108,7 +108,7 @@ done
 cp "$work/shot.png" /tmp/halvane-deb-hack.png
 scene_shows || fail "no scene in the host window (mean $lit outside the middle; screenshot in /tmp/halvane-deb-hack.png)"
 echo "the hack drew the scene into the host window (mean $lit outside the middle)"
-xwininfo -id "$window" -children | grep -q '"Halvane"' || fail "the saver window is not inside the host window"
+xwininfo -id "$window" -children | grep '"Halvane"' >/dev/null || fail "the saver window is not inside the host window"
 
 # Both boxes reached the program's settings for this run only.
 run_registry=$XDG_RUNTIME_DIR/halvane/hack.registry
@@ -147,10 +147,10 @@ if command -v xscreensaver >/dev/null && command -v setpriv >/dev/null && id nob
         sleep 1
         daemon_window=$(sed -n 's/.*forked "halvane.*" in pid [0-9]* on window \(0x[0-9a-f]*\).*/\1/p' \
             "$work/daemon.out" | tail -n 1)
-        [ -n "$daemon_window" ] && xwininfo -id "$daemon_window" -children 2>/dev/null | grep -q '"Halvane"' && break
+        [ -n "$daemon_window" ] && xwininfo -id "$daemon_window" -children 2>/dev/null | grep '"Halvane"' >/dev/null && break
     done
     [ -n "$daemon_window" ] || fail "the daemon did not start the hack"
-    xwininfo -id "$daemon_window" -children | grep -q '"Halvane"' ||
+    xwininfo -id "$daemon_window" -children | grep '"Halvane"' >/dev/null ||
         fail "the hack made no saver window in the daemon's window $daemon_window"
     for _ in $(seq 1 40); do
         xwd -root -silent | convert xwd:- "$work/daemon.png"

@@ -40,7 +40,10 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
-    for f in "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; tail -n 40 "$f"; } >&2; done
+    # Less the daemon's line for each query client leaving the bus.
+    for f in "$work"/*.out; do
+        [ -s "$f" ] && { echo "--- $f"; grep -v "DBUS service deleted" "$f" | tail -n 60; } >&2
+    done
     exit 1
 }
 
@@ -69,13 +72,13 @@ if ! command -v "$name" >/dev/null || ! command -v "$command" >/dev/null; then
     exit 77
 fi
 [ -f "$deb" ] || fail "no package at $deb"
-if dpkg-query -W -f='${Status}' halvane 2>/dev/null | grep -q "install ok installed"; then
+if dpkg-query -W -f='${Status}' halvane 2>/dev/null | grep "install ok installed" >/dev/null; then
     echo "SKIP: halvane is installed on this system already; not touching it"
     exit 77
 fi
 
 # The package declares that it adds a saver to the daemon.
-dpkg-deb -f "$deb" Enhances | tr -d ' ' | tr ',' '\n' | grep -qx "$name" ||
+dpkg-deb -f "$deb" Enhances | tr -d ' ' | tr ',' '\n' | grep -x "$name" >/dev/null ||
     fail "the package's Enhances does not name $name: $(dpkg-deb -f "$deb" Enhances)"
 
 dpkg -i "$deb" >"$work/dpkg.out" 2>&1 || fail "dpkg -i failed"
@@ -89,7 +92,7 @@ entries=$(dpkg -L halvane | grep '\.desktop$' | xargs grep -l '^Categories=.*Scr
     fail "the package's screensaver entries are \"$entries\", not only the theme entry"
 try_exec=$(sed -n 's/^TryExec=//p' "$entries")
 [ -x "$try_exec" ] || fail "the theme entry's TryExec $try_exec is not an installed program"
-sed -n 's/^Exec=//p' "$entries" | grep -q "^$try_exec " ||
+sed -n 's/^Exec=//p' "$entries" | grep "^$try_exec " >/dev/null ||
     fail "the theme entry runs another program than its TryExec"
 
 source "$here/../../tools/xvfb-session.sh"
@@ -199,7 +202,10 @@ desktop_back() {
     screenshot "$work/back.png"
     [ "$(off_desktop "$work/back.png")" -lt 20000 ]
 }
-inactive() { "$command" --query 2>/dev/null | grep -q "is inactive"; }
+# Not grep -q, here or in any pipe of these pipefail scripts: -q stops at the
+# first match, and a command that writes again after it (the query prints a
+# second line after another bus call) dies of SIGPIPE and fails the pipe.
+inactive() { "$command" --query 2>/dev/null | grep "is inactive" >/dev/null; }
 
 # A key press and a mouse move each make the daemon end the run.
 for input in key mouse; do
@@ -208,10 +214,10 @@ for input in key mouse; do
     saver=$(halvane_child "$daemon_pid")
     handed=$(tr '\0' '\n' <"/proc/$saver/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
     [ -n "$handed" ] || fail "$name handed over no window in XSCREENSAVER_WINDOW"
-    eventually 20 sh -c "xwininfo -id $handed -children 2>/dev/null | grep -q '\"Halvane\"'" ||
+    eventually 20 sh -c "xwininfo -id $handed -children 2>/dev/null | grep '\"Halvane\"' >/dev/null" ||
         fail "Halvane made no window in $name's window $handed"
     # The user's own settings file, not a copy made for another daemon's options.
-    tr '\0' '\n' <"/proc/$saver/environ" | grep -q '^HALVANE_REGISTRY_FILE=' &&
+    tr '\0' '\n' <"/proc/$saver/environ" | grep '^HALVANE_REGISTRY_FILE=' >/dev/null &&
         fail "the theme ran Halvane with settings other than the user's"
     eventually 60 scene_on_screen || {
         cp "$work/shot.png" "/tmp/halvane-$flavour-saver.png"

@@ -178,6 +178,13 @@ eventually 20 "$command" --query >/dev/null 2>&1 || fail "$name does not answer 
 
 # halvane_child PARENT: the pid of the Halvane run PARENT started.
 halvane_child() { pgrep -P "$1" -x halvane | head -n 1; }
+# handed_window PID: the window handed over to Halvane run PID, once the
+# theme's front script has made way for the program (until then the pid runs
+# env or bash, and while it execs its environment reads empty).
+handed_window() {
+    [ "$(basename "$(readlink "/proc/$1/exe" 2>/dev/null)")" = halvane ] &&
+        tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n 's/^XSCREENSAVER_WINDOW=//p' | grep .
+}
 # The loading screen draws only its logo and bar in the middle; the scene
 # fills the screen (sky, lit planet, atmosphere). The bar is above a faded
 # frame, which the daemons show while they fade the screen in.
@@ -212,8 +219,9 @@ for input in key mouse; do
     "$command" --activate >/dev/null || fail "$command --activate failed"
     eventually 20 halvane_child "$daemon_pid" >/dev/null || fail "$name started no Halvane"
     saver=$(halvane_child "$daemon_pid")
-    handed=$(tr '\0' '\n' <"/proc/$saver/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
-    [ -n "$handed" ] || fail "$name handed over no window in XSCREENSAVER_WINDOW"
+    eventually 10 handed_window "$saver" >/dev/null ||
+        fail "$name handed over no window in XSCREENSAVER_WINDOW"
+    handed=$(handed_window "$saver")
     eventually 20 sh -c "xwininfo -id $handed -children 2>/dev/null | grep '\"Halvane\"' >/dev/null" ||
         fail "Halvane made no window in $name's window $handed"
     # The user's own settings file, not a copy made for another daemon's options.
@@ -245,8 +253,9 @@ preferences_pid=$!
 pids+=("$preferences_pid")
 eventually 30 halvane_child "$preferences_pid" >/dev/null || fail "the preferences show no Halvane preview"
 preview=$(halvane_child "$preferences_pid")
-handed=$(tr '\0' '\n' <"/proc/$preview/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
-[ -n "$handed" ] || fail "the preferences handed over no window for the preview"
+eventually 10 handed_window "$preview" >/dev/null ||
+    fail "the preferences handed over no window for the preview"
+handed=$(handed_window "$preview")
 # The preview's place on the screen, read again each time: the window may
 # still be laid out when the preview starts.
 preview_shot() {

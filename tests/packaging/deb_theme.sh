@@ -176,14 +176,20 @@ daemon_pid=$!
 pids+=("$daemon_pid")
 eventually 20 "$command" --query >/dev/null 2>&1 || fail "$name does not answer $command --query"
 
-# halvane_child PARENT: the pid of the Halvane run PARENT started.
-halvane_child() { pgrep -P "$1" -x halvane | head -n 1; }
-# handed_window PID: the window handed over to Halvane run PID, once the
-# theme's front script has made way for the program (until then the pid runs
-# env or bash, and while it execs its environment reads empty).
+# halvane_child PARENT: the pid of the Halvane program PARENT started, once
+# the theme's front script has made way for it: until then the pid runs env,
+# which goes by the script's name, then bash.
+halvane_child() {
+    local pid
+    for pid in $(pgrep -P "$1"); do
+        [ "$(basename "$(readlink "/proc/$pid/exe" 2>/dev/null)")" = halvane ] && echo "$pid" && return 0
+    done
+    return 1
+}
+# handed_window PID: the window handed over to Halvane run PID (its
+# environment reads empty while it execs).
 handed_window() {
-    [ "$(basename "$(readlink "/proc/$1/exe" 2>/dev/null)")" = halvane ] &&
-        tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n 's/^XSCREENSAVER_WINDOW=//p' | grep .
+    tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n 's/^XSCREENSAVER_WINDOW=//p' | grep .
 }
 # The loading screen draws only its logo and bar in the middle; the scene
 # fills the screen (sky, lit planet, atmosphere). The bar is above a faded

@@ -121,6 +121,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         XWindowAttributes host = {};
         XErrorTrap trap(display);
         XGetWindowAttributes(display, xParent, &host);
+        if (xParent != DefaultRootWindow(display)) {
+            // A daemon's window may be laid out after it is handed over (a
+            // preview widget starts at 1 x 1): its size changes reach
+            // HandleXEvent, which makes the saver window follow. The size is
+            // read again after selecting them, so that no change falls
+            // between the two.
+            XSelectInput(display, xParent, host.your_event_mask | StructureNotifyMask);
+            XGetWindowAttributes(display, xParent, &host);
+        }
         if (trap.Finish()) {
             LayerReport("CreateWindowExA", "host window 0x%lx does not exist", xParent);
             return nullptr;
@@ -200,15 +209,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record->height = height;
     record->cursor = windowClass->cursor;
     record->wantsGrab = above && !hosted;
-    if (hosted && xParent != DefaultRootWindow(display)) {
-        // A daemon's window may be laid out after it is handed over (a
-        // preview widget starts at 1 x 1): its size changes reach
-        // HandleXEvent, which makes the saver window follow.
-        record->fillsHost = true;
-        XWindowAttributes host = {};
-        XGetWindowAttributes(display, xParent, &host);
-        XSelectInput(display, xParent, host.your_event_mask | StructureNotifyMask);
-    }
+    record->fillsHost = hosted && xParent != DefaultRootWindow(display);
     if (style & WS_CHILD)
         record->parent = parent;
     else if (parent)

@@ -219,6 +219,19 @@ desktop_back() {
 # first match, and a command that writes again after it (the query prints a
 # second line after another bus call) dies of SIGPIPE and fails the pipe.
 inactive() { "$command" --query 2>/dev/null | grep "is inactive" >/dev/null; }
+# A user's mouse: strokes across the screen, a pause between them, until the
+# daemon ends the run. The daemon measures how far the pointer went from one
+# motion it reads to the next, and motions that queue while it is busy reach
+# it merged into one: a quick sweep can read as no travel at all.
+strokes=0
+stroke() {
+    strokes=$((strokes + 1))
+    xdotool mousemove 300 500
+    sleep 0.2
+    xdotool mousemove 1500 500
+    sleep 0.2
+    inactive
+}
 
 # A key press and a mouse move each make the daemon end the run.
 for input in key mouse; do
@@ -240,10 +253,11 @@ for input in key mouse; do
     [ "$input" = key ] && cp "$work/shot.png" "/tmp/halvane-$flavour-saver.png"
     if [ "$input" = key ]; then
         xdotool key shift
+        eventually 10 inactive || fail "the key did not end the saver"
     else
-        for x in 300 600 900 1200; do xdotool mousemove "$x" 500; done
+        eventually 10 stroke || fail "$strokes strokes of the mouse did not end the saver"
+        echo "mouse: the run ended after $strokes stroke(s)"
     fi
-    eventually 10 inactive || fail "the $input did not end the saver"
     eventually 10 desktop_back || {
         cp "$work/back.png" "/tmp/halvane-$flavour-back.png"
         fail "the desktop did not come back after the $input (/tmp/halvane-$flavour-back.png)"

@@ -221,7 +221,7 @@ desktop_back() {
 inactive() { "$command" --query 2>/dev/null | grep "is inactive" >/dev/null; }
 # A user's mouse: strokes across the screen, a pause between them, until the
 # daemon ends the run. The daemon measures how far the pointer went from one
-# motion it reads to the next, and motions that queue while it is busy reach
+# motion it reads to the next, and motions that queue while it is busy can reach
 # it merged into one: a quick sweep can read as no travel at all.
 strokes=0
 stroke() {

@@ -5,14 +5,14 @@
 # suite; prints one Markdown table.
 #
 #   tools/benchmark.sh [--frames N] [--runs R] [--only NAMES] [--wine] [--program PATH]
-#                      [--before PATH] [--antialiasing]
+#                      [--before PATH] [--antialiasing] [--two-cores C,C]
 #
 # --frames   scene frames of each saver run (default 900); glplanet runs as
 #            long as that takes at 30 frames a second
 # --runs     runs of each configuration (default 2); a cell shows each run's
 #            figure, "a / b"
-# --only     comma-separated configurations: full, 2cores, 720p, 72p,
-#            glplanet, glplanet2 (default all; wine with --wine)
+# --only     comma-separated configurations: full, 2cores, 720p, 72p, preview,
+#            glplanet, glplanet2, glplanetpv (default all; wine with --wine)
 # --wine     also the Windows build (build/windows/Halvane.exe) under Wine; its
 #            frames come from the saver's report only (Wine's swaps are not seen)
 # --program  the Linux saver to measure (default build/linux/halvane)
@@ -21,6 +21,12 @@
 #            configuration right after the first, in rows marked "before"
 # --antialiasing  the Linux saver runs with "Fullscreen antialiasing" ticked
 #            (UseFSAA = 1 in its settings)
+# --two-cores  the two cores of the 2-core rows (default 0,1)
+#
+# The preview rows run the saver (-window-id) and glplanet (-window-id) inside
+# a 480 x 300 window of tools/bench/host_window.c, as a screensaver daemon's
+# preferences show them, on two cores. Under the table, each saver row that has
+# a glplanet row of the same size and cores is given as a ratio to it.
 #
 # Columns: start (launch to the first scene frame: the saver's report, or
 # glplanet's first swap), D (the saver's mean drawing time a frame, from
@@ -33,6 +39,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 frames=900 runs=2 only="" wine=0 program="$root/build/linux/halvane" before="" antialiasing=0
+pair=0,1
 while [ $# -gt 0 ]; do
     case "$1" in
     --frames) frames=$2; shift 2 ;;
@@ -42,6 +49,7 @@ while [ $# -gt 0 ]; do
     --program) program=$(realpath "$2"); shift 2 ;;
     --before) before=$(realpath "$2"); shift 2 ;;
     --antialiasing) antialiasing=1; shift ;;
+    --two-cores) pair=$2; shift 2 ;;
     *) echo "benchmark: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -59,19 +67,24 @@ trap cleanup EXIT
 halvane_start_xvfb
 [ "$wine" = 1 ] && halvane_start_wine
 cc -O2 -shared -fPIC -o "$out/swap_log.so" "$here/bench/swap_log.c" -ldl
+cc -O2 -o "$out/host_window" "$here/bench/host_window.c" -lX11
 
 cores=$(nproc)
 # name|label|cpu list ("" for all)|render threads ("" for the default)|kind|window
+# (WxH: the saver's own window; host:WxH: inside a host window of that size)|
+# the glplanet configuration it compares with
 configs=(
-    "full|halvane, $cores threads|||halvane|"
-    "2cores|halvane, 2 cores (taskset -c 0,1, LP_NUM_THREADS=2)|0,1|2|halvane|"
-    "720p|halvane, 1280 x 720 window|||halvane|1280x720"
-    "72p|halvane, 128 x 72 window|||halvane|128x72"
+    "full|halvane, $cores threads|||halvane||glplanet"
+    "2cores|halvane, 2 cores (taskset -c $pair, LP_NUM_THREADS=2)|$pair|2|halvane||glplanet2"
+    "720p|halvane, 1280 x 720 window|||halvane|1280x720|"
+    "72p|halvane, 128 x 72 window|||halvane|128x72|"
+    "preview|halvane, 480 x 300 host window, 2 cores|$pair|2|halvane|host:480x300|glplanetpv"
 )
-[ "$wine" = 1 ] && configs+=("wine|Halvane.exe under Wine, $cores threads|||wine|")
+[ "$wine" = 1 ] && configs+=("wine|Halvane.exe under Wine, $cores threads|||wine||glplanet")
 if [ -x "$glplanet" ]; then
-    configs+=("glplanet|glplanet, default pacing|||glplanet|"
-        "glplanet2|glplanet, 2 cores|0,1|2|glplanet|")
+    configs+=("glplanet|glplanet, default pacing|||glplanet||"
+        "glplanet2|glplanet, 2 cores|$pair|2|glplanet||"
+        "glplanetpv|glplanet, 480 x 300 host window, 2 cores|$pair|2|glplanet|host:480x300|")
 fi
 
 now_ms() { echo $(( ${EPOCHREALTIME/./} / 1000 )); }
@@ -98,8 +111,8 @@ sample() {
 # Runs configuration $1 once (a saver configuration with the program $2 if
 # given); prints "start D fps cores cpu_ms peak steady longest".
 run_one() {
-    local name label cpus threads kind window
-    IFS='|' read -r name label cpus threads kind window <<<"$1"
+    local name label cpus threads kind window compare
+    IFS='|' read -r name label cpus threads kind window compare <<<"$1"
     local report="$out/report.txt" swaps="$out/swaps.txt" samples="$out/samples.txt"
     rm -f "$report" "$swaps" "$samples"
     mkdir -p "$out/config/halvane"
@@ -111,15 +124,33 @@ run_one() {
     case "$kind" in
     halvane | wine)
         command+=(HALVANE_SEED=7 HALVANE_FRAMES="$frames" HALVANE_REPORT="$report")
-        [ -n "$window" ] && command+=(HALVANE_WINDOW="$window")
+        [ -n "$window" ] && [ "${window#host:}" = "$window" ] && command+=(HALVANE_WINDOW="$window")
         ;;
     esac
+    local host="" host_id="" size=${window#host:}
+    if [ "$size" != "$window" ]; then
+        "$out/host_window" "${size%x*}" "${size#*x}" >"$out/host.txt" &
+        host=$!
+        for _ in $(seq 1 100); do
+            host_id=$(head -n 1 "$out/host.txt" 2>/dev/null || true)
+            [ -n "$host_id" ] && break
+            sleep 0.05
+        done
+        if [ -z "$host_id" ]; then
+            kill "$host" 2>/dev/null || true
+            echo "benchmark: the ${size} host window did not appear" >&2
+            echo "fail - - - - - - -"
+            return
+        fi
+    fi
     [ "$kind" != wine ] && command+=(LD_PRELOAD="$out/swap_log.so")
     [ -n "$cpus" ] && command+=(taskset -c "$cpus")
+    local -a placement=(/s) glplanet_placement=(--root)
+    [ -n "$host_id" ] && placement=(-window-id "$host_id") glplanet_placement=(-window-id "$host_id")
     case "$kind" in
-    halvane) command+=("${2:-$program}" /s) ;;
+    halvane) command+=("${2:-$program}" "${placement[@]}") ;;
     wine) command+=(wine "$root/build/windows/Halvane.exe" /s) ;;
-    glplanet) command+=("$glplanet" --root) ;;
+    glplanet) command+=("$glplanet" "${glplanet_placement[@]}") ;;
     esac
     local launch pid
     launch=$(now_ms)
@@ -152,6 +183,10 @@ run_one() {
         wait "$watchdog" 2>/dev/null || true
     fi
     wait "$sampler" || true
+    if [ -n "$host" ]; then
+        kill "$host" 2>/dev/null || true
+        wait "$host" 2>/dev/null || true
+    fi
     [ "$kind" = wine ] && { timeout 60 wineserver -w || true; }
     [ -f "$report" ] && tr -d '\r' <"$report" >"$report.unix" && mv "$report.unix" "$report"
     local first draw longest report_fps
@@ -206,18 +241,35 @@ echo "$frames scene frames a run, $runs run(s) each, seed 7, 1920 x 1080 virtual
 echo
 echo "| Config | start s | D (draw ms) | fps | cores | CPU-ms per frame | peak RSS MiB | steady RSS MiB | longest frame ms |"
 echo "|---|---|---|---|---|---|---|---|---|"
+# The mean over the runs of each row's start, CPU-ms per frame and steady RSS,
+# by row key, for the ratios under the table.
+declare -A mean_start mean_cpu mean_rss
+# Mean of the numbers among the words of $1 ("-" and "fail" left out; empty
+# when there is none).
+mean_of() {
+    tr ' ' '\n' <<<"$1" | awk '$1 ~ /^[0-9.]+$/ { s += $1; n++ } END { if (n) printf "%.2f", s / n }'
+}
 # Prints the row of configuration $1 for the program $3 (empty: the default),
-# labelled $2.
+# labelled $2, and keeps its means under key $4.
 row() {
-    local config=$1 label=$2 which=$3 r k
+    local config=$1 label=$2 which=$3 key=$4 r k
     local -a cells=() figures
+    local starts="" cpus="" rsss=""
     for r in $(seq 1 "$runs"); do
         read -r -a figures <<<"$(run_one "$config" ${which:+"$which"})"
         for k in 0 1 2 3 4 5 6 7; do
             if [ "$r" = 1 ]; then cells[k]=${figures[k]}; else cells[k]="${cells[k]} / ${figures[k]}"; fi
         done
+        starts+=" ${figures[0]}" cpus+=" ${figures[4]}" rsss+=" ${figures[6]}"
     done
     echo "| $label | ${cells[0]} | ${cells[1]} | ${cells[2]} | ${cells[3]} | ${cells[4]} | ${cells[5]} | ${cells[6]} | ${cells[7]} |"
+    mean_start[$key]=$(mean_of "$starts") mean_cpu[$key]=$(mean_of "$cpus") mean_rss[$key]=$(mean_of "$rsss")
+}
+
+# "a / b = r x" of two means, or "-" when either is missing.
+ratio() {
+    if [ -z "$1" ] || [ -z "$2" ]; then echo "-"; return; fi
+    awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%g / %g = %.2f x", a, b, a / b; else print "-" }'
 }
 
 for config in "${configs[@]}"; do
@@ -225,10 +277,25 @@ for config in "${configs[@]}"; do
     if [ -n "$only" ] && [[ ",$only," != *",$name,"* ]]; then continue; fi
     label=$(cut -d'|' -f2 <<<"$config")
     kind=$(cut -d'|' -f5 <<<"$config")
-    row "$config" "$label" ""
+    row "$config" "$label" "" "$name"
     if [ -n "$before" ] && [ "$kind" = halvane ]; then
-        row "$config" "$label, before" "$before"
+        row "$config" "$label, before" "$before" "$name,before"
     fi
+done
+echo
+echo "Each saver row beside the glplanet row of the same size and cores (means of the runs):"
+echo
+echo "| Saver row | beside | CPU-ms per frame | steady RSS MiB | start s |"
+echo "|---|---|---|---|---|"
+for config in "${configs[@]}"; do
+    IFS='|' read -r name label _ _ _ _ compare <<<"$config"
+    [ -n "$compare" ] && [ -n "${mean_cpu[$compare]+x}" ] || continue
+    for key in "$name" "$name,before"; do
+        [ -n "${mean_cpu[$key]+x}" ] || continue
+        suffix=""
+        [ "$key" = "$name" ] || suffix=", before"
+        echo "| $label$suffix | $compare | $(ratio "${mean_cpu[$key]}" "${mean_cpu[$compare]}") | $(ratio "${mean_rss[$key]}" "${mean_rss[$compare]}") | $(ratio "${mean_start[$key]}" "${mean_start[$compare]}") |"
+    done
 done
 echo
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

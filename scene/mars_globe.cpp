@@ -167,7 +167,7 @@ bool CMarsGlobe::CreateColourMap(HMODULE module) {
     return colourMap != nullptr;
 }
 
-void CMarsGlobe::Draw(float d) {
+void CMarsGlobe::DrawSurface(float d) {
     theDevice->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, kLodBiasColour);
     theDevice->SetSamplerState(1, D3DSAMP_MIPMAPLODBIAS, kLodBiasNormal);
     theDevice->SetTexture(0, colourMap);
@@ -198,7 +198,12 @@ void CMarsGlobe::Draw(float d) {
     theDevice->SetPixelShader(surfacePixelShader);
     if (surfaceReady)
         mesh->DrawSubset(0);
+    // The frame draws the sky with the fixed-function stages before the shell.
+    theDevice->SetVertexShader(nullptr);
+    theDevice->SetPixelShader(nullptr);
+}
 
+void CMarsGlobe::DrawShell() {
     theDevice->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, FloatBits(-0.4f));
     float shell[4] = {std::cos(sunAngle), std::sin(sunAngle), kShellRadius, 0.0f};
     theDevice->SetVertexShaderConstantF(1, shell, 1);

@@ -4,7 +4,8 @@
 //
 // Lifecycle: construct empty; Create(5) mesh, Create(4) shader programs,
 // Create(3) normal map, Create(2) nothing, Create(1) colour map, each between
-// two loading-screen frames; Draw every frame; Release before deleting.
+// two loading-screen frames; DrawSurface and DrawShell every frame (the
+// frame draws the sky between them); Release before deleting.
 #pragma once
 
 #include <windows.h>
@@ -36,8 +37,12 @@ public:
     // Does creation step `step` (5 down to 1) with resources of `module`.
     // False when the step's texture, mesh or shader program did not come out.
     bool Create(int step, HMODULE module);
-    // Draws the surface and then the atmosphere shell for orbit distance d.
-    void Draw(float d);
+    // Draws the opaque surface for orbit distance d, with its depth; leaves no
+    // shader program set.
+    void DrawSurface(float d);
+    // Draws the atmosphere shell over what the frame has drawn since, with the
+    // constants DrawSurface set; call right after it and the sky.
+    void DrawShell();
     // Releases every part that is present.
     void Release();
 

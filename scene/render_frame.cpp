@@ -41,18 +41,6 @@ void RSaver::RenderFrame() {
 
     AdvanceSunAngle(forward);
 
-    // Sky: its own wide projection, the eye just inside the sphere opposite
-    // the view direction, so the stars turn with the view but never move.
-    SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CW);
-    SetRenderStateCached(D3DRS_ALPHABLENDENABLE, FALSE);
-    SetRenderStateCached(D3DRS_ZENABLE, FALSE);
-    SetRenderStateCached(D3DRS_ZWRITEENABLE, FALSE);
-    SetSkyProjection();
-    SetView(forward * -99.0f, D3DXVECTOR3(0, 0, 0), up);
-    if (sky)
-        sky->Draw();
-    SetMainProjection(projWidth, projHeight);
-
     SetRenderStateCached(D3DRS_ZWRITEENABLE, TRUE);
     SetRenderStateCached(D3DRS_ZENABLE, TRUE);
     SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CCW);
@@ -69,6 +57,10 @@ void RSaver::RenderFrame() {
     SetTextureStageStateCached(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
     theDevice->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
     theDevice->SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    // The colour map is read with the filters the sky leaves on sampler 0.
+    theDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    theDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    theDevice->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
 
     auto [eye, target] = PlaceCamera(forward, up);
     SetView(eye, target, up);
@@ -77,8 +69,37 @@ void RSaver::RenderFrame() {
     theDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     theDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     if (mars)
-        mars->Draw(orbitDistance);
+        mars->DrawSurface(orbitDistance);
     theDevice->SetTexture(1, nullptr);
+
+    // Sky: its own wide projection, the eye just inside the sphere opposite
+    // the view direction, so the stars turn with the view but never move.
+    // It lies behind everything, so it is drawn at the far plane after the
+    // opaque surface and only where that left the depth buffer clear: the
+    // sky under the planet, which no one sees, is not shaded.
+    SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CW);
+    SetRenderStateCached(D3DRS_ALPHABLENDENABLE, FALSE);
+    SetRenderStateCached(D3DRS_ZENABLE, TRUE);
+    SetRenderStateCached(D3DRS_ZWRITEENABLE, FALSE);
+    theDevice->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    D3DVIEWPORT9 viewport = {};
+    theDevice->GetViewport(&viewport);
+    D3DVIEWPORT9 farPlane = viewport;
+    farPlane.MinZ = farPlane.MaxZ = 1.0f;
+    theDevice->SetViewport(&farPlane);
+    SetSkyProjection();
+    SetView(forward * -99.0f, D3DXVECTOR3(0, 0, 0), up);
+    if (sky)
+        sky->Draw();
+    SetMainProjection(projWidth, projHeight);
+    theDevice->SetViewport(&viewport);
+    theDevice->SetFVF(kQuadVertexFvf);
+
+    // The atmosphere shell blends over the surface and the sky.
+    SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CCW);
+    theDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    if (mars)
+        mars->DrawShell();
 
     SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
     theDevice->SetRenderState(D3DRS_ZENABLE, TRUE);

@@ -17,19 +17,24 @@ TEST_F(FrameTest, FirstFrameInItsExactOrder) {
     // No sky, planet or sun objects: only the frame's own calls remain.
     const std::vector<std::string> expected = {
         "TestCooperativeLevel()", "Clear(0, 3, 0, 1, 0)", "BeginScene()", "SetTransform(256)",
-        // Sky pass, cached.
-        "SetRenderState(22, 2)", "SetRenderState(27, 0)", "SetRenderState(7, 0)",
-        "SetRenderState(14, 0)", "SetTransform(256)", "SetTransform(3)", "SetTransform(2)",
-        "SetTransform(256)", "SetTransform(3)",
-        // Planet set-up.
+        // Planet set-up: the colour map keeps the sky's linear filters.
         "SetRenderState(14, 1)", "SetRenderState(7, 1)", "SetRenderState(22, 3)", "SetFVF(578)",
         "SetTextureStageState(0, 1, 4)", "SetTextureStageState(0, 2, 2)",
         "SetTextureStageState(0, 3, 0)", "SetTextureStageState(1, 1, 4)",
         "SetTextureStageState(1, 2, 2)", "SetTextureStageState(1, 3, 1)",
-        "SetSamplerState(1, 1, 1)", "SetSamplerState(1, 2, 1)", "SetTransform(2)",
-        // Planet, direct.
+        "SetSamplerState(1, 1, 1)", "SetSamplerState(1, 2, 1)", "SetSamplerState(0, 5, 2)",
+        "SetSamplerState(0, 6, 2)", "SetSamplerState(0, 7, 2)", "SetTransform(2)",
+        // Planet surface, direct.
         "SetRenderState(27, 1)", "SetRenderState(19, 5)", "SetRenderState(20, 6)",
         "SetTexture(1, null)",
+        // Sky pass, cached, at the far plane behind the surface: the depth test
+        // is already on.
+        "SetRenderState(22, 2)", "SetRenderState(27, 0)", "SetRenderState(14, 0)",
+        "SetRenderState(23, 4)", "SetViewport(0, 0, 64, 48, 1, 1)", "SetTransform(256)",
+        "SetTransform(3)", "SetTransform(2)", "SetTransform(256)", "SetTransform(3)",
+        "SetViewport(0, 0, 64, 48, 0, 1)", "SetFVF(578)",
+        // Atmosphere shell.
+        "SetRenderState(22, 3)", "SetRenderState(27, 1)",
         // Sun pass set-up.
         "SetRenderState(22, 1)", "SetRenderState(7, 1)", "SetRenderState(27, 0)",
         "SetRenderState(19, 5)", "SetRenderState(20, 6)", "SetTransform(2)",
@@ -51,14 +56,16 @@ TEST_F(FrameTest, SkyAndOverlayTransforms) {
     monitorType = 7; // any unknown type gives the sky 5:4
     saver.RenderFrame();
     const auto& history = device.transformHistory;
-    ASSERT_GE(history.size(), 6u);
-    // Sky projection: 72 degrees, aspect 1.25, planes 0.01 and 300.
+    ASSERT_GE(history.size(), 7u);
+    // After the world and the camera's view, the sky's projection: 72
+    // degrees, aspect 1.25, planes 0.01 and 300.
     D3DXMATRIX sky;
     D3DXMatrixPerspectiveFovLH(&sky, 1.2566371f, 1.25f, 0.01f, 300.0f);
-    EXPECT_EQ(D3DXMATRIX(history[2].second), sky);
+    EXPECT_EQ(history[3].first, D3DTS_PROJECTION);
+    EXPECT_EQ(D3DXMATRIX(history[3].second), sky);
     // Sky view from -99 F toward the centre: its third column is F, and the
     // eye sits 99 from the centre.
-    const D3DMATRIX& view = history[3].second;
+    const D3DMATRIX& view = history[4].second;
     D3DXVECTOR3 forward(view.m[0][2], view.m[1][2], view.m[2][2]);
     EXPECT_NEAR(D3DXVec3Length(&forward), 1.0f, 1e-5f);
     EXPECT_NEAR(view.m[3][2], 99.0f, 1e-3f);
@@ -152,7 +159,7 @@ TEST_F(FrameTest, FirstSunAngleWithin120DegreesOfTheBackDirection) {
         ASSERT_GT(callsInFirstFrame, 0);
         EXPECT_FALSE(firstFrame);
 
-        const D3DMATRIX& view = device.transformHistory[3].second;
+        const D3DMATRIX& view = device.transformHistory[4].second; // the sky's
         D3DXVECTOR3 back(-view.m[0][2], 0.0f, -view.m[2][2]);
         D3DXVec3Normalize(&back, &back);
         float h = HeadingDegrees(back.x, back.z);

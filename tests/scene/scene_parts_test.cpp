@@ -136,7 +136,8 @@ TEST_F(ScenePartsTest, PlanetConstantsAndPasses) {
     device.CreateVertexShader(tokens, &mars.atmosphereVertexShader);
     device.CreatePixelShader(tokens, &mars.atmospherePixelShader);
     device.log.Clear();
-    mars.Draw(1.5f);
+    mars.DrawSurface(1.5f);
+    mars.DrawShell();
 
     const auto& c = device.vertexConstantHistory;
     ASSERT_EQ(c.size(), 8u);
@@ -154,14 +155,28 @@ TEST_F(ScenePartsTest, PlanetConstantsAndPasses) {
     EXPECT_EQ(c[7].first, 1u);
     EXPECT_EQ(c[7].second[2], 1.01f);
 
-    EXPECT_TRUE(device.log.InOrder(
-        {"SetSamplerState(0, 8, 3209479743)", "SetSamplerState(1, 8, 3207802021)",
-         "SetTexture(0, tex1)", "SetTexture(1, tex2)", "SetSamplerState(2, 2, 3)",
-         "SetSamplerState(3, 1, 1)", "SetVertexDeclaration(null)", "SetVertexShader(vs1)",
-         "SetPixelShader(ps1)", "SetRenderState(14, 0)", "SetRenderState(23, 4)",
-         "SetVertexShader(vs2)", "SetPixelShader(ps2)", "SetTexture(0, null)",
-         "SetRenderState(14, 1)", "SetVertexShader(null)", "SetPixelShader(null)",
-         "SetSamplerState(3, 2, 1)", "SetSamplerState(0, 8, 0)"}))
+    EXPECT_TRUE(device.log.InOrder({"SetSamplerState(0, 8, 3209479743)",
+                                    "SetSamplerState(1, 8, 3207802021)",
+                                    "SetTexture(0, tex1)",
+                                    "SetTexture(1, tex2)",
+                                    "SetSamplerState(2, 2, 3)",
+                                    "SetSamplerState(3, 1, 1)",
+                                    "SetVertexDeclaration(null)",
+                                    "SetVertexShader(vs1)",
+                                    "SetPixelShader(ps1)",
+                                    "SetVertexShader(null)",
+                                    "SetPixelShader(null)",
+                                    "SetSamplerState(0, 8, 3201092813)",
+                                    "SetRenderState(14, 0)",
+                                    "SetRenderState(23, 4)",
+                                    "SetVertexShader(vs2)",
+                                    "SetPixelShader(ps2)",
+                                    "SetTexture(0, null)",
+                                    "SetRenderState(14, 1)",
+                                    "SetVertexShader(null)",
+                                    "SetPixelShader(null)",
+                                    "SetSamplerState(3, 2, 1)",
+                                    "SetSamplerState(0, 8, 0)"}))
         << device.log.Dump();
     // The bias of the normal map's sampler stays; texture 1 stays bound.
     EXPECT_EQ(device.log.Count("SetSamplerState(1, 8, 0)"), 0);

@@ -447,8 +447,9 @@ HRESULT FakeDevice::Clear(DWORD count, const D3DRECT*, DWORD flags, D3DCOLOR col
     return ResultOf("Clear");
 }
 
-HRESULT FakeDevice::SetViewport(const D3DVIEWPORT9*) {
-    log.Add("SetViewport()");
+HRESULT FakeDevice::SetViewport(const D3DVIEWPORT9* viewport) {
+    log.Add(Call("SetViewport", Num(viewport->X), Num(viewport->Y), Num(viewport->Width),
+                 Num(viewport->Height), Float(viewport->MinZ), Float(viewport->MaxZ)));
     return D3D_OK;
 }
 

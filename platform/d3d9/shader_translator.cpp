@@ -4,6 +4,7 @@
 #include <d3d9.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -402,6 +403,19 @@ private:
         return true;
     }
 
+    // The value a scalar source reads when it is a def constant read without a
+    // modifier (its w selector picks the component); NaN otherwise.
+    float LiteralComponent(const Param& p) const {
+        if (p.type != D3DSPR_CONST || p.modifier != 0 || !defined.count(p.index))
+            return std::nanf("");
+        const uint32_t component = (p.swizzle >> 6) & 3;
+        float value = std::nanf("");
+        for (const Instruction& ins : instructions)
+            if (ins.opcode == D3DSIO_DEF && ins.dst.index == p.index)
+                value = ins.literal[component];
+        return value;
+    }
+
     // ---- Code ----
 
     bool Body(std::ostringstream& code) {
@@ -493,7 +507,12 @@ private:
                 r = s[0] + " - floor(" + s[0] + ")";
                 break;
             case D3DSIO_POW:
-                r = "vec4(pow(abs(" + w(0) + "), " + w(1) + "))";
+                // A square root where the exponent is a literal one half: exact
+                // where pow's logarithm and exponential are not, and cheaper.
+                if (LiteralComponent(ins.src[1]) == 0.5f)
+                    r = "vec4(sqrt(abs(" + w(0) + ")))";
+                else
+                    r = "vec4(pow(abs(" + w(0) + "), " + w(1) + "))";
                 break;
             case D3DSIO_CRS:
                 r = "vec4(cross(" + s[0] + ".xyz, " + s[1] + ".xyz), 0.0)";

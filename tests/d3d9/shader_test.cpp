@@ -120,6 +120,16 @@ const PixelCase kPixelCases[] = {
      "r0",
      {{-0.5f, 2, 0.25f, 0.5f}, {0.8f, 14, 0, 0}, {}},
      {}},
+    {"pow with a literal exponent of one half is the root of the absolute base",
+     "def c5, 2, 0.5, 0, 0\npow r0.x, c0.x, c5.y\npow r0.y, c0.y, c5.y\npow r0.z, c0.z, "
+     "c5.y\nmov r0.w, c1.x\nmov oC0, r0",
+     {{-0.25f, 0, 0.81f, 0}, {1, 0, 0, 0}, {}},
+     {}},
+    {"pow with a negated literal one half is not a root",
+     "def c5, 0, 0.5, 0, 0\npow r0.x, c0.x, -c5.y\npow r0.y, c0.y, c5.x\nmov r0.zw, c1.x\nmov "
+     "oC0, r0",
+     {{4, 0.3f, 0, 0}, {1, 0, 0, 0}, {}},
+     {}},
     {"nrm scales four components by the three-component length",
      "nrm r0, c0\nmul r0, r0, c1\nmov oC0, r0",
      {{0.3f, 0.4f, 0, 0.5f}, {1, 1, 1, 1}, {}},

@@ -9,6 +9,7 @@
 #include "platform/d3d9/direct3d.h"
 #include "platform/d3d9/log.h"
 #include "platform/d3d9/test_hooks.h"
+#include "platform/d3d9/texture_memory.h"
 
 namespace d3d9gl {
 
@@ -398,6 +399,10 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
     else
         CopyToWindow();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (returnFreeMemory && limits().software) {
+        ReturnFreeMemory();
+        returnFreeMemory = false;
+    }
     return D3D_OK;
 }
 

@@ -121,6 +121,8 @@ public:
     void MakeCurrent();
     void CountDefaultPool(int delta) { defaultPoolObjects += delta; }
     void CountTextureBytes(int64_t delta) { textureBytes += delta; }
+    // Textures were made: the next Present hands freed memory back (texture_memory.h).
+    void NoteTexturesMade() { returnFreeMemory = true; }
     // Clears every binding of an object that is going away.
     void Forget(const void* object);
     uint64_t NextShaderId() { return ++shaderIds; }
@@ -181,6 +183,7 @@ private:
     int drawableWidth = 0, drawableHeight = 0;
     int defaultPoolObjects = 0;
     int64_t textureBytes = 0;
+    bool returnFreeMemory = false;
     uint64_t shaderIds = 0;
 
     // Direct3D state.

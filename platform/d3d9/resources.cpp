@@ -165,6 +165,10 @@ Texture::Texture(Device* owner, UINT width, UINT height, UINT levelCount, DWORD 
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
     }
+    const GlLimits& gl = device->limits();
+    decodesForGl =
+        info.compressed &&
+        (!gl.s3tc || (gl.software && !(gl.dxtBlocksKept && KeepsBlocksInGl(UINT(levels.size())))));
     if (pool == D3DPOOL_DEFAULT)
         device->CountDefaultPool(1);
     device->TrackTexture(this, true);
@@ -278,10 +282,6 @@ HRESULT Texture::UnlockRect(UINT level) {
     return D3D_OK;
 }
 
-bool Texture::DecodesForGl() const {
-    return !device->limits().s3tc || device->limits().software;
-}
-
 size_t Texture::LevelBytes(UINT level) const {
     return size_t(RowPitch(info, levels[level].width)) * RowCount(info, levels[level].height);
 }
@@ -291,7 +291,7 @@ bool Texture::GlKeepsOnlyCopy() const {
         return false;
     if (pool == D3DPOOL_DEFAULT)
         return !(usage & D3DUSAGE_DYNAMIC); // never locked: nothing reads the copy again
-    return pool == D3DPOOL_MANAGED && ReadsBackExactly(format);
+    return pool == D3DPOOL_MANAGED && (info.compressed ? blocksReadBack : ReadsBackExactly(format));
 }
 
 void Texture::ReleaseLevel(UINT level) {
@@ -310,7 +310,11 @@ void Texture::ReadBackLevel(UINT level) {
     l.memory.resize(LevelBytes(level));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glGetTexImage(GL_TEXTURE_2D, GLint(level), info.uploadFormat, info.uploadType, l.memory.data());
+    if (info.compressed)
+        glGetCompressedTexImage(GL_TEXTURE_2D, GLint(level), l.memory.data());
+    else
+        glGetTexImage(GL_TEXTURE_2D, GLint(level), info.uploadFormat, info.uploadType,
+                      l.memory.data());
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     l.heldByGl = false;
 }
@@ -321,18 +325,21 @@ void Texture::Upload(UINT level, const uint8_t* data) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (immutable && !data)
         return; // the storage is there; nothing to fill it with
+    const GLsizei blockBytes = GLsizei(LevelBytes(level));
     if (!info.compressed && immutable) {
         glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
                         info.uploadFormat, info.uploadType, data);
     } else if (!info.compressed) {
         glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(info.internalFormat), GLsizei(l.width),
                      GLsizei(l.height), 0, info.uploadFormat, info.uploadType, data);
+    } else if (!DecodesForGl() && immutable) {
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width),
+                                  GLsizei(l.height), info.internalFormat, blockBytes, data);
     } else if (!DecodesForGl()) {
-        // A CPU rasteriser decodes a DXT block again for every texel it fetches;
-        // those levels are decoded once below instead, for four times the memory.
+        // A CPU rasteriser that holds the blocks decodes them again for every
+        // texel it fetches (texture_memory.h says when that is chosen).
         glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), info.internalFormat, GLsizei(l.width),
-                               GLsizei(l.height), 0,
-                               GLsizei(RowPitch(info, l.width) * RowCount(info, l.height)), data);
+                               GLsizei(l.height), 0, blockBytes, data);
     } else {
         std::unique_ptr<PageBuffer> rgba;
         const uint8_t* pixels;
@@ -371,7 +378,7 @@ GLuint Texture::Name() {
     immutable = gl.software && !autoGen && (gl.glMajor > 4 || (gl.glMajor == 4 && gl.glMinor >= 2));
     if (immutable)
         glTexStorage2D(GL_TEXTURE_2D, GLsizei(levels.size()),
-                       info.compressed ? GL_RGBA8 : info.internalFormat, GLsizei(levels[0].width),
+                       DecodesForGl() ? GL_RGBA8 : info.internalFormat, GLsizei(levels[0].width),
                        GLsizei(levels[0].height));
     int64_t bytes = 0;
     for (UINT k = 0; k < levels.size(); ++k) {
@@ -385,12 +392,25 @@ GLuint Texture::Name() {
     if (autoGen)
         glGenerateMipmap(GL_TEXTURE_2D);
     device->CountTextureBytes(bytes);
+    device->NoteTexturesMade();
     countedBytes = bytes;
     uploaded = true;
+    if (info.compressed && !DecodesForGl())
+        blocksReadBack = GlHoldsBlocks();
     if (GlKeepsOnlyCopy())
         for (UINT k = 0; k < levels.size(); ++k)
             ReleaseLevel(k);
     return name;
+}
+
+bool Texture::GlHoldsBlocks() const {
+    // The GL may have stored them in another form, and would then give back
+    // blocks of its own making.
+    GLint compressed = 0, internal = 0, bytes = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &bytes);
+    return compressed && GLenum(internal) == info.internalFormat && size_t(bytes) == LevelBytes(0);
 }
 
 void Texture::Evict() {

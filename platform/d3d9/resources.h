@@ -162,17 +162,22 @@ private:
     size_t LevelBytes(UINT level) const;
     // Whether the GL's copy may be the only one once uploaded (texture_memory.h).
     bool GlKeepsOnlyCopy() const;
+    // Whether the bound GL texture holds this texture's DXT blocks as written.
+    bool GlHoldsBlocks() const;
     // Lets the layer's copy of a level go, or reads it back from the GL.
     void ReleaseLevel(UINT level);
     void ReadBackLevel(UINT level);
-    // Whether compressed levels reach the GL decoded (a software GL, or no S3TC).
-    bool DecodesForGl() const;
+    // Whether compressed levels reach the GL decoded (no S3TC, or a software GL
+    // that is to hold them decoded: texture_memory.h).
+    bool DecodesForGl() const { return decodesForGl; }
     void Upload(UINT level, const uint8_t* data);
     void DeleteGlTexture();
     GLuint name = 0;
     bool uploaded = false;
-    bool immutable = false;   // storage made by glTexStorage2D: levels go in by glTexSubImage2D
-    int64_t countedBytes = 0; // what Name() added to the device's texture bytes
+    bool immutable = false; // storage made by glTexStorage2D: levels go in by glTexSubImage2D
+    bool decodesForGl = false;
+    bool blocksReadBack = false; // the GL holds the DXT blocks and gives them back
+    int64_t countedBytes = 0;    // what Name() added to the device's texture bytes
     DWORD lod = 0;
     D3DTEXTUREFILTERTYPE autoGenFilter = D3DTEXF_LINEAR;
 };

@@ -113,6 +113,8 @@ HRESULT Device::SetUp(HWND hwnd, const D3DPRESENT_PARAMETERS& parameters) {
     // A CPU rasteriser finishes the frame while Present has already returned.
     if (limits().software && PresentThread::Enabled())
         presenter.Start(display, config, context, drawable);
+    if (limits().software && UploadThread::Enabled())
+        uploader.Configure(display, config, context, drawable);
 
     presentation = parameters;
     if (presentation.BackBufferWidth == 0)
@@ -146,6 +148,7 @@ HRESULT Device::SetUp(HWND hwnd, const D3DPRESENT_PARAMETERS& parameters) {
 
 Device::~Device() {
     presenter.Stop();
+    uploader.Stop();
     if (context) {
         MakeCurrent();
         for (auto& entry : fvfDeclarations)

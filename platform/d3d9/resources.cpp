@@ -177,6 +177,7 @@ Texture::Texture(Device* owner, UINT width, UINT height, UINT levelCount, DWORD 
 Texture::~Texture() {
     device->MakeCurrent();
     device->TrackTexture(this, false);
+    FinishBackgroundUpload();
     DeleteGlTexture();
     if (pool == D3DPOOL_DEFAULT)
         device->CountDefaultPool(-1);
@@ -239,6 +240,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
     Level& l = levels[level];
     if (l.locked)
         return Fail(D3DERR_INVALIDCALL, call, "level %u is already locked", level);
+    FinishBackgroundUpload();
     ReadBackLevel(level);
     l.decoding.reset(); // the blocks may change: decoded again when they are used
     const UINT pitch = RowPitch(info, l.width);
@@ -278,6 +280,13 @@ HRESULT Texture::UnlockRect(UINT level) {
         Level& l = levels[level];
         l.decoding = std::make_unique<BackgroundDecode>(format, l.memory.data(), l.width, l.height,
                                                         TextureThreads());
+    }
+    // A managed texture written whole before its first use goes into the GL
+    // while the program goes on (upload_thread.h).
+    if (!uploaded && !backgroundUpload && pool == D3DPOOL_MANAGED && level + 1 == levels.size() &&
+        device->limits().software && !(usage & D3DUSAGE_AUTOGENMIPMAP)) {
+        device->MakeCurrent();
+        StartBackgroundUpload();
     }
     return D3D_OK;
 }
@@ -364,8 +373,16 @@ void Texture::Upload(UINT level, const uint8_t* data) {
 GLuint Texture::Name() {
     if (pool == D3DPOOL_SYSTEMMEM || pool == D3DPOOL_SCRATCH)
         return 0;
+    FinishBackgroundUpload();
     if (uploaded)
         return name;
+    MakeGlTexture();
+    FillGlTexture();
+    CompleteUpload();
+    return name;
+}
+
+void Texture::MakeGlTexture() {
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -380,17 +397,27 @@ GLuint Texture::Name() {
         glTexStorage2D(GL_TEXTURE_2D, GLsizei(levels.size()),
                        DecodesForGl() ? GL_RGBA8 : info.internalFormat, GLsizei(levels[0].width),
                        GLsizei(levels[0].height));
-    int64_t bytes = 0;
+}
+
+void Texture::FillGlTexture() {
+    glBindTexture(GL_TEXTURE_2D, name);
+    const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
     for (UINT k = 0; k < levels.size(); ++k) {
         const bool filled = !levels[k].memory.empty();
         Upload(k, filled ? levels[k].memory.data() : nullptr);
-        if (filled)
-            bytes += int64_t(LevelBytes(k));
         if (autoGen)
             break;
     }
     if (autoGen)
         glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void Texture::CompleteUpload() {
+    int64_t bytes = 0;
+    const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
+    for (UINT k = 0; k < (autoGen ? 1u : UINT(levels.size())); ++k)
+        if (!levels[k].memory.empty())
+            bytes += int64_t(LevelBytes(k));
     device->CountTextureBytes(bytes);
     device->NoteTexturesMade();
     countedBytes = bytes;
@@ -400,7 +427,47 @@ GLuint Texture::Name() {
     if (GlKeepsOnlyCopy())
         for (UINT k = 0; k < levels.size(); ++k)
             ReleaseLevel(k);
-    return name;
+}
+
+void Texture::StartBackgroundUpload() {
+    UploadThread& uploader = device->Uploader();
+    if (!uploader.Configured())
+        return;
+    MakeGlTexture();
+    if (!immutable) {
+        // Levels would go in one by one and be copied again at the first draw.
+        glDeleteTextures(1, &name);
+        name = 0;
+        return;
+    }
+    glFlush(); // the storage exists before the other context fills it
+    backgroundUpload = std::make_unique<BackgroundUpload>();
+    BackgroundUpload* job = backgroundUpload.get();
+    job->ticket = uploader.Queue([this, job] {
+        FillGlTexture();
+        job->ran = true;
+    });
+    if (job->ticket == 0) {
+        backgroundUpload.reset();
+        FillGlTexture();
+        CompleteUpload();
+    }
+}
+
+void Texture::FinishBackgroundUpload() {
+    if (!backgroundUpload)
+        return;
+    device->MakeCurrent();
+    device->Uploader().Wait(backgroundUpload->ticket);
+    const bool ran = backgroundUpload->ran;
+    backgroundUpload.reset();
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (!ran)
+        FillGlTexture(); // the thread could not run it
+    glBindTexture(GL_TEXTURE_2D, name);
+    CompleteUpload();
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
 }
 
 bool Texture::GlHoldsBlocks() const {
@@ -414,6 +481,7 @@ bool Texture::GlHoldsBlocks() const {
 }
 
 void Texture::Evict() {
+    FinishBackgroundUpload();
     if (!uploaded)
         return;
     // The GL copy may be the only one: the levels come back first.
@@ -439,6 +507,7 @@ HRESULT Texture::CopyFrom(const Texture& source) {
         return Fail(D3DERR_INVALIDCALL, "IDirect3DDevice9::UpdateTexture",
                     "the textures differ in format or size");
     device->MakeCurrent();
+    FinishBackgroundUpload();
     DeleteGlTexture();
     for (size_t k = 0; k < levels.size(); ++k) {
         levels[k].decoding.reset();

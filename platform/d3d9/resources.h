@@ -171,6 +171,14 @@ private:
     // that is to hold them decoded: texture_memory.h).
     bool DecodesForGl() const { return decodesForGl; }
     void Upload(UINT level, const uint8_t* data);
+    // The first upload, in three parts: the GL texture and its storage, its
+    // levels, and what follows once the GL has them (counting, dropping copies).
+    void MakeGlTexture();
+    void FillGlTexture();
+    void CompleteUpload();
+    // The same on the uploading thread (upload_thread.h), and the wait for it.
+    void StartBackgroundUpload();
+    void FinishBackgroundUpload();
     void DeleteGlTexture();
     GLuint name = 0;
     bool uploaded = false;
@@ -180,6 +188,11 @@ private:
     int64_t countedBytes = 0;    // what Name() added to the device's texture bytes
     DWORD lod = 0;
     D3DTEXTUREFILTERTYPE autoGenFilter = D3DTEXF_LINEAR;
+    struct BackgroundUpload {
+        uint64_t ticket = 0;
+        bool ran = false; // the thread filled the levels
+    };
+    std::unique_ptr<BackgroundUpload> backgroundUpload; // queued, not yet waited for
 };
 
 class VertexDeclaration final : public ComObject<IDirect3DVertexDeclaration9> {

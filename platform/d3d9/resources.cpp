@@ -304,6 +304,8 @@ bool Texture::GlKeepsOnlyCopy() const {
 }
 
 void Texture::ReleaseLevel(UINT level) {
+    if (levels[level].heldByGl)
+        return;
     std::vector<uint8_t>().swap(levels[level].memory);
     levels[level].heldByGl = true;
 }
@@ -378,7 +380,7 @@ GLuint Texture::Name() {
         return name;
     MakeGlTexture();
     FillGlTexture();
-    CompleteUpload();
+    CompleteUpload(FilledBytes());
     return name;
 }
 
@@ -412,12 +414,16 @@ void Texture::FillGlTexture() {
         glGenerateMipmap(GL_TEXTURE_2D);
 }
 
-void Texture::CompleteUpload() {
+int64_t Texture::FilledBytes() const {
     int64_t bytes = 0;
     const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
     for (UINT k = 0; k < (autoGen ? 1u : UINT(levels.size())); ++k)
-        if (!levels[k].memory.empty())
+        if (!levels[k].memory.empty() || levels[k].heldByGl)
             bytes += int64_t(LevelBytes(k));
+    return bytes;
+}
+
+void Texture::CompleteUpload(int64_t bytes) {
     device->CountTextureBytes(bytes);
     device->NoteTexturesMade();
     countedBytes = bytes;
@@ -445,12 +451,18 @@ void Texture::StartBackgroundUpload() {
     BackgroundUpload* job = backgroundUpload.get();
     job->ticket = uploader.Queue([this, job] {
         FillGlTexture();
+        job->bytes = FilledBytes();
+        // Levels the GL gives back exactly need no copy of ours from now on,
+        // not only from the first draw: loading goes on and needs the memory.
+        if (!info.compressed && GlKeepsOnlyCopy())
+            for (UINT k = 0; k < levels.size(); ++k)
+                ReleaseLevel(k);
         job->ran = true;
     });
     if (job->ticket == 0) {
         backgroundUpload.reset();
         FillGlTexture();
-        CompleteUpload();
+        CompleteUpload(FilledBytes());
     }
 }
 
@@ -460,13 +472,16 @@ void Texture::FinishBackgroundUpload() {
     device->MakeCurrent();
     device->Uploader().Wait(backgroundUpload->ticket);
     const bool ran = backgroundUpload->ran;
+    int64_t bytes = backgroundUpload->bytes;
     backgroundUpload.reset();
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    if (!ran)
+    if (!ran) {
         FillGlTexture(); // the thread could not run it
+        bytes = FilledBytes();
+    }
     glBindTexture(GL_TEXTURE_2D, name);
-    CompleteUpload();
+    CompleteUpload(bytes);
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
 }
 

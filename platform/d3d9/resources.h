@@ -175,7 +175,9 @@ private:
     // levels, and what follows once the GL has them (counting, dropping copies).
     void MakeGlTexture();
     void FillGlTexture();
-    void CompleteUpload();
+    void CompleteUpload(int64_t filledBytes);
+    // Bytes of the levels that were filled (the layer's, or the GL's alone).
+    int64_t FilledBytes() const;
     // The same on the uploading thread (upload_thread.h), and the wait for it.
     void StartBackgroundUpload();
     void FinishBackgroundUpload();
@@ -190,7 +192,8 @@ private:
     D3DTEXTUREFILTERTYPE autoGenFilter = D3DTEXF_LINEAR;
     struct BackgroundUpload {
         uint64_t ticket = 0;
-        bool ran = false; // the thread filled the levels
+        bool ran = false;  // the thread filled the levels
+        int64_t bytes = 0; // and these bytes of them
     };
     std::unique_ptr<BackgroundUpload> backgroundUpload; // queued, not yet waited for
 };

@@ -19,8 +19,10 @@
 //   - Every call that reads or changes such a texture (its first draw,
 //     LockRect, eviction, UpdateTexture, releasing it) waits first for that
 //     texture's upload, and only then does what it would have done; so every
-//     call sees the texture as written, and what it counts (texture memory)
-//     and drops (the layer's copies) happens at the first use, as before.
+//     call sees the texture as written. The texture memory it counts is
+//     counted at the first use, as before; the layer's copies of levels the
+//     GL gives back exactly go as soon as the GL has them (texture_memory.h),
+//     so that they are not held beside the GL's while loading goes on.
 //   - Releasing the device waits for all of it.
 //
 // Turning it off for a test: HALVANE_D3D9_UPLOAD_THREAD=0 (uploads then

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/d3d9/log.h"
+#include "platform/d3d9/texture_memory.h"
 
 namespace d3d9gl {
 
@@ -220,6 +221,7 @@ bool Adapter::Probe() {
         }
         gl.videoMemoryBytes = uint64_t(megabytes ? megabytes : 256) << 20;
         gl.software = !accelerated && !TreatedAsAccelerated();
+        gl.dxtBlocksKept = gl.s3tc && GlGivesBackDxtBlocks();
     } else {
         Fail(0, "Direct3DCreate9", "cannot create an OpenGL context to read the limits");
     }

@@ -13,6 +13,7 @@ struct GlLimits {
     int glMajor = 0, glMinor = 0;
     bool shadersUsable = false; // GLSL 3.30 programs, framebuffer objects, sampler objects
     bool s3tc = false;          // compressed DXT upload
+    bool dxtBlocksKept = false; // DXT blocks stored as they are and given back (texture_memory.h)
     bool software = false;      // the GL rasterises on the CPU (no accelerated renderer)
     int maxTextureSize = 0;
     float maxAnisotropy = 1.0f;

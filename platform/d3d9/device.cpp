@@ -9,6 +9,7 @@
 #include "platform/d3d9/direct3d.h"
 #include "platform/d3d9/log.h"
 #include "platform/d3d9/test_hooks.h"
+#include "platform/d3d9/texture_memory.h"
 
 namespace d3d9gl {
 
@@ -112,6 +113,8 @@ HRESULT Device::SetUp(HWND hwnd, const D3DPRESENT_PARAMETERS& parameters) {
     // A CPU rasteriser finishes the frame while Present has already returned.
     if (limits().software && PresentThread::Enabled())
         presenter.Start(display, config, context, drawable);
+    if (limits().software && UploadThread::Enabled())
+        uploader.Configure(display, config, context, drawable);
 
     presentation = parameters;
     if (presentation.BackBufferWidth == 0)
@@ -145,6 +148,7 @@ HRESULT Device::SetUp(HWND hwnd, const D3DPRESENT_PARAMETERS& parameters) {
 
 Device::~Device() {
     presenter.Stop();
+    uploader.Stop();
     if (context) {
         MakeCurrent();
         for (auto& entry : fvfDeclarations)
@@ -398,6 +402,10 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
     else
         CopyToWindow();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (returnFreeMemory && limits().software) {
+        ReturnFreeMemory();
+        returnFreeMemory = false;
+    }
     return D3D_OK;
 }
 

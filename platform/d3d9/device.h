@@ -18,6 +18,7 @@
 #include "platform/d3d9/fixed_function.h"
 #include "platform/d3d9/present_thread.h"
 #include "platform/d3d9/resources.h"
+#include "platform/d3d9/upload_thread.h"
 #include "platform/d3d9/vertex_weld.h"
 
 namespace d3d9gl {
@@ -121,6 +122,9 @@ public:
     void MakeCurrent();
     void CountDefaultPool(int delta) { defaultPoolObjects += delta; }
     void CountTextureBytes(int64_t delta) { textureBytes += delta; }
+    // Textures were made: the next Present hands freed memory back (texture_memory.h).
+    void NoteTexturesMade() { returnFreeMemory = true; }
+    UploadThread& Uploader() { return uploader; }
     // Clears every binding of an object that is going away.
     void Forget(const void* object);
     uint64_t NextShaderId() { return ++shaderIds; }
@@ -173,6 +177,7 @@ private:
     // draws (or resolves) on in this one.
     GLuint spareColour = 0;
     PresentThread presenter;
+    UploadThread uploader;
     GLuint vertexArray = 0, streamBuffer = 0, streamIndexBuffer = 0;
     GLuint samplers[16] = {};
 
@@ -181,6 +186,7 @@ private:
     int drawableWidth = 0, drawableHeight = 0;
     int defaultPoolObjects = 0;
     int64_t textureBytes = 0;
+    bool returnFreeMemory = false;
     uint64_t shaderIds = 0;
 
     // Direct3D state.

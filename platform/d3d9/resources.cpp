@@ -165,6 +165,10 @@ Texture::Texture(Device* owner, UINT width, UINT height, UINT levelCount, DWORD 
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
     }
+    const GlLimits& gl = device->limits();
+    decodesForGl =
+        info.compressed &&
+        (!gl.s3tc || (gl.software && !(gl.dxtBlocksKept && KeepsBlocksInGl(UINT(levels.size())))));
     if (pool == D3DPOOL_DEFAULT)
         device->CountDefaultPool(1);
     device->TrackTexture(this, true);
@@ -173,6 +177,7 @@ Texture::Texture(Device* owner, UINT width, UINT height, UINT levelCount, DWORD 
 Texture::~Texture() {
     device->MakeCurrent();
     device->TrackTexture(this, false);
+    FinishBackgroundUpload();
     DeleteGlTexture();
     if (pool == D3DPOOL_DEFAULT)
         device->CountDefaultPool(-1);
@@ -235,6 +240,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
     Level& l = levels[level];
     if (l.locked)
         return Fail(D3DERR_INVALIDCALL, call, "level %u is already locked", level);
+    FinishBackgroundUpload();
     ReadBackLevel(level);
     l.decoding.reset(); // the blocks may change: decoded again when they are used
     const UINT pitch = RowPitch(info, l.width);
@@ -275,11 +281,14 @@ HRESULT Texture::UnlockRect(UINT level) {
         l.decoding = std::make_unique<BackgroundDecode>(format, l.memory.data(), l.width, l.height,
                                                         TextureThreads());
     }
+    // A managed texture written whole before its first use goes into the GL
+    // while the program goes on (upload_thread.h).
+    if (!uploaded && !backgroundUpload && pool == D3DPOOL_MANAGED && level + 1 == levels.size() &&
+        device->limits().software && !(usage & D3DUSAGE_AUTOGENMIPMAP)) {
+        device->MakeCurrent();
+        StartBackgroundUpload();
+    }
     return D3D_OK;
-}
-
-bool Texture::DecodesForGl() const {
-    return !device->limits().s3tc || device->limits().software;
 }
 
 size_t Texture::LevelBytes(UINT level) const {
@@ -291,10 +300,12 @@ bool Texture::GlKeepsOnlyCopy() const {
         return false;
     if (pool == D3DPOOL_DEFAULT)
         return !(usage & D3DUSAGE_DYNAMIC); // never locked: nothing reads the copy again
-    return pool == D3DPOOL_MANAGED && ReadsBackExactly(format);
+    return pool == D3DPOOL_MANAGED && (info.compressed ? blocksReadBack : ReadsBackExactly(format));
 }
 
 void Texture::ReleaseLevel(UINT level) {
+    if (levels[level].heldByGl)
+        return;
     std::vector<uint8_t>().swap(levels[level].memory);
     levels[level].heldByGl = true;
 }
@@ -310,7 +321,11 @@ void Texture::ReadBackLevel(UINT level) {
     l.memory.resize(LevelBytes(level));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glGetTexImage(GL_TEXTURE_2D, GLint(level), info.uploadFormat, info.uploadType, l.memory.data());
+    if (info.compressed)
+        glGetCompressedTexImage(GL_TEXTURE_2D, GLint(level), l.memory.data());
+    else
+        glGetTexImage(GL_TEXTURE_2D, GLint(level), info.uploadFormat, info.uploadType,
+                      l.memory.data());
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     l.heldByGl = false;
 }
@@ -321,18 +336,21 @@ void Texture::Upload(UINT level, const uint8_t* data) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (immutable && !data)
         return; // the storage is there; nothing to fill it with
+    const GLsizei blockBytes = GLsizei(LevelBytes(level));
     if (!info.compressed && immutable) {
         glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
                         info.uploadFormat, info.uploadType, data);
     } else if (!info.compressed) {
         glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(info.internalFormat), GLsizei(l.width),
                      GLsizei(l.height), 0, info.uploadFormat, info.uploadType, data);
+    } else if (!DecodesForGl() && immutable) {
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width),
+                                  GLsizei(l.height), info.internalFormat, blockBytes, data);
     } else if (!DecodesForGl()) {
-        // A CPU rasteriser decodes a DXT block again for every texel it fetches;
-        // those levels are decoded once below instead, for four times the memory.
+        // A CPU rasteriser that holds the blocks decodes them again for every
+        // texel it fetches (texture_memory.h says when that is chosen).
         glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), info.internalFormat, GLsizei(l.width),
-                               GLsizei(l.height), 0,
-                               GLsizei(RowPitch(info, l.width) * RowCount(info, l.height)), data);
+                               GLsizei(l.height), 0, blockBytes, data);
     } else {
         std::unique_ptr<PageBuffer> rgba;
         const uint8_t* pixels;
@@ -357,8 +375,16 @@ void Texture::Upload(UINT level, const uint8_t* data) {
 GLuint Texture::Name() {
     if (pool == D3DPOOL_SYSTEMMEM || pool == D3DPOOL_SCRATCH)
         return 0;
+    FinishBackgroundUpload();
     if (uploaded)
         return name;
+    MakeGlTexture();
+    FillGlTexture();
+    CompleteUpload(FilledBytes());
+    return name;
+}
+
+void Texture::MakeGlTexture() {
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -371,29 +397,106 @@ GLuint Texture::Name() {
     immutable = gl.software && !autoGen && (gl.glMajor > 4 || (gl.glMajor == 4 && gl.glMinor >= 2));
     if (immutable)
         glTexStorage2D(GL_TEXTURE_2D, GLsizei(levels.size()),
-                       info.compressed ? GL_RGBA8 : info.internalFormat, GLsizei(levels[0].width),
+                       DecodesForGl() ? GL_RGBA8 : info.internalFormat, GLsizei(levels[0].width),
                        GLsizei(levels[0].height));
-    int64_t bytes = 0;
+}
+
+void Texture::FillGlTexture() {
+    glBindTexture(GL_TEXTURE_2D, name);
+    const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
     for (UINT k = 0; k < levels.size(); ++k) {
         const bool filled = !levels[k].memory.empty();
         Upload(k, filled ? levels[k].memory.data() : nullptr);
-        if (filled)
-            bytes += int64_t(LevelBytes(k));
         if (autoGen)
             break;
     }
     if (autoGen)
         glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+int64_t Texture::FilledBytes() const {
+    int64_t bytes = 0;
+    const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
+    for (UINT k = 0; k < (autoGen ? 1u : UINT(levels.size())); ++k)
+        if (!levels[k].memory.empty() || levels[k].heldByGl)
+            bytes += int64_t(LevelBytes(k));
+    return bytes;
+}
+
+void Texture::CompleteUpload(int64_t bytes) {
     device->CountTextureBytes(bytes);
+    device->NoteTexturesMade();
     countedBytes = bytes;
     uploaded = true;
+    if (info.compressed && !DecodesForGl())
+        blocksReadBack = GlHoldsBlocks();
     if (GlKeepsOnlyCopy())
         for (UINT k = 0; k < levels.size(); ++k)
             ReleaseLevel(k);
-    return name;
+}
+
+void Texture::StartBackgroundUpload() {
+    UploadThread& uploader = device->Uploader();
+    if (!uploader.Configured())
+        return;
+    MakeGlTexture();
+    if (!immutable) {
+        // Levels would go in one by one and be copied again at the first draw.
+        glDeleteTextures(1, &name);
+        name = 0;
+        return;
+    }
+    glFlush(); // the storage exists before the other context fills it
+    backgroundUpload = std::make_unique<BackgroundUpload>();
+    BackgroundUpload* job = backgroundUpload.get();
+    job->ticket = uploader.Queue([this, job] {
+        FillGlTexture();
+        job->bytes = FilledBytes();
+        // Levels the GL gives back exactly need no copy of ours from now on,
+        // not only from the first draw: loading goes on and needs the memory.
+        if (!info.compressed && GlKeepsOnlyCopy())
+            for (UINT k = 0; k < levels.size(); ++k)
+                ReleaseLevel(k);
+        job->ran = true;
+    });
+    if (job->ticket == 0) {
+        backgroundUpload.reset();
+        FillGlTexture();
+        CompleteUpload(FilledBytes());
+    }
+}
+
+void Texture::FinishBackgroundUpload() {
+    if (!backgroundUpload)
+        return;
+    device->MakeCurrent();
+    device->Uploader().Wait(backgroundUpload->ticket);
+    const bool ran = backgroundUpload->ran;
+    int64_t bytes = backgroundUpload->bytes;
+    backgroundUpload.reset();
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (!ran) {
+        FillGlTexture(); // the thread could not run it
+        bytes = FilledBytes();
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+    CompleteUpload(bytes);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+}
+
+bool Texture::GlHoldsBlocks() const {
+    // The GL may have stored them in another form, and would then give back
+    // blocks of its own making.
+    GLint compressed = 0, internal = 0, bytes = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &bytes);
+    return compressed && GLenum(internal) == info.internalFormat && size_t(bytes) == LevelBytes(0);
 }
 
 void Texture::Evict() {
+    FinishBackgroundUpload();
     if (!uploaded)
         return;
     // The GL copy may be the only one: the levels come back first.
@@ -419,6 +522,7 @@ HRESULT Texture::CopyFrom(const Texture& source) {
         return Fail(D3DERR_INVALIDCALL, "IDirect3DDevice9::UpdateTexture",
                     "the textures differ in format or size");
     device->MakeCurrent();
+    FinishBackgroundUpload();
     DeleteGlTexture();
     for (size_t k = 0; k < levels.size(); ++k) {
         levels[k].decoding.reset();

@@ -162,19 +162,40 @@ private:
     size_t LevelBytes(UINT level) const;
     // Whether the GL's copy may be the only one once uploaded (texture_memory.h).
     bool GlKeepsOnlyCopy() const;
+    // Whether the bound GL texture holds this texture's DXT blocks as written.
+    bool GlHoldsBlocks() const;
     // Lets the layer's copy of a level go, or reads it back from the GL.
     void ReleaseLevel(UINT level);
     void ReadBackLevel(UINT level);
-    // Whether compressed levels reach the GL decoded (a software GL, or no S3TC).
-    bool DecodesForGl() const;
+    // Whether compressed levels reach the GL decoded (no S3TC, or a software GL
+    // that is to hold them decoded: texture_memory.h).
+    bool DecodesForGl() const { return decodesForGl; }
     void Upload(UINT level, const uint8_t* data);
+    // The first upload, in three parts: the GL texture and its storage, its
+    // levels, and what follows once the GL has them (counting, dropping copies).
+    void MakeGlTexture();
+    void FillGlTexture();
+    void CompleteUpload(int64_t filledBytes);
+    // Bytes of the levels that were filled (the layer's, or the GL's alone).
+    int64_t FilledBytes() const;
+    // The same on the uploading thread (upload_thread.h), and the wait for it.
+    void StartBackgroundUpload();
+    void FinishBackgroundUpload();
     void DeleteGlTexture();
     GLuint name = 0;
     bool uploaded = false;
-    bool immutable = false;   // storage made by glTexStorage2D: levels go in by glTexSubImage2D
-    int64_t countedBytes = 0; // what Name() added to the device's texture bytes
+    bool immutable = false; // storage made by glTexStorage2D: levels go in by glTexSubImage2D
+    bool decodesForGl = false;
+    bool blocksReadBack = false; // the GL holds the DXT blocks and gives them back
+    int64_t countedBytes = 0;    // what Name() added to the device's texture bytes
     DWORD lod = 0;
     D3DTEXTUREFILTERTYPE autoGenFilter = D3DTEXF_LINEAR;
+    struct BackgroundUpload {
+        uint64_t ticket = 0;
+        bool ran = false;  // the thread filled the levels
+        int64_t bytes = 0; // and these bytes of them
+    };
+    std::unique_ptr<BackgroundUpload> backgroundUpload; // queued, not yet waited for
 };
 
 class VertexDeclaration final : public ComObject<IDirect3DVertexDeclaration9> {

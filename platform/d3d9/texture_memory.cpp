@@ -1,6 +1,7 @@
 // Texture copies on a software GL, and DXT decoding on several threads.
 #include "platform/d3d9/texture_memory.h"
 
+#include <malloc.h>
 #include <sched.h>
 #include <sys/mman.h>
 
@@ -14,6 +15,7 @@
 #include <d3d9.h>
 
 #include "platform/d3d9/formats.h"
+#include "platform/d3d9/gl_api.h"
 
 namespace d3d9gl {
 
@@ -28,6 +30,48 @@ bool DropsTextureCopies() {
 bool ReadsBackExactly(uint32_t d3dFormat) {
     // X8R8G8B8 is stored without its fourth byte, R5G6B5 may be widened.
     return d3dFormat == D3DFMT_A8R8G8B8 || d3dFormat == D3DFMT_A8B8G8R8;
+}
+
+bool KeepsBlocksInGl(uint32_t levelCount) {
+    enum class Dxt { Decode, Blocks, SingleLevel };
+    static const Dxt asked = [] {
+        const char* setting = std::getenv("HALVANE_D3D9_DXT");
+        if (setting && !std::strcmp(setting, "blocks"))
+            return Dxt::Blocks;
+        if (setting && !std::strcmp(setting, "single-level"))
+            return Dxt::SingleLevel;
+        // The frame's cost comes first: decoded.
+        return Dxt::Decode;
+    }();
+    return asked == Dxt::Blocks || (asked == Dxt::SingleLevel && levelCount == 1);
+}
+
+bool GlGivesBackDxtBlocks() {
+    // Equal end points with scattered indices: a GL that keeps only the
+    // pixels would not encode them back into these bytes.
+    const uint8_t block[16] = {0x80, 0x80, 0x1B, 0xE4, 0x93, 0x6C, 0xC9, 0x36,
+                               0xE0, 0x7B, 0xE0, 0x7B, 0x1B, 0xE4, 0x93, 0x6C};
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 4, 4, 0,
+                           sizeof block, block);
+    GLint compressed = 0, bytes = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &bytes);
+    uint8_t back[sizeof block] = {};
+    const bool sized = glGetError() == GL_NO_ERROR && compressed && bytes == GLint(sizeof block);
+    if (sized)
+        glGetCompressedTexImage(GL_TEXTURE_2D, 0, back);
+    glDeleteTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    return sized && glGetError() == GL_NO_ERROR && !std::memcmp(back, block, sizeof block);
+}
+
+void ReturnFreeMemory() {
+    malloc_trim(0);
 }
 
 unsigned TextureThreads() {

@@ -7,8 +7,14 @@
 //   back from the GL (glGetTexImage), and EvictManagedResources reads every
 //   level back before the GL copy is deleted, so the contents stay as Direct3D
 //   promises for the managed pool. Default-pool textures that cannot be locked
-//   keep no copy either once the GL has them. DXT levels stay with the layer:
-//   the GL holds them decoded and could not give the blocks back.
+//   keep no copy either once the GL has them.
+// - DXT textures, held one of two ways (KeepsBlocksInGl). Decoded: the GL
+//   holds RGBA8 pixels, four times the blocks' size, and samples them at full
+//   speed; the layer keeps the blocks, the only copy that can be given back.
+//   Kept as blocks: the GL holds the blocks themselves and decodes them as it
+//   samples (llvmpipe then samples them more slowly), gives them back byte for
+//   byte (glGetCompressedTexImage), and the layer lets its copy go as above.
+//   Only a GL that keeps blocks as they are is given them so.
 // - DXT levels are decoded for the GL on several threads, a band of block rows
 //   each. A level written before the texture's first use starts decoding at
 //   once, on a thread of its own (BackgroundDecode), while the program goes on
@@ -16,13 +22,21 @@
 //   LockRect of the level waits and drops it (the program may change the
 //   blocks); so does releasing the texture. Every later call sees the texture
 //   as written.
+// - Loading leaves freed memory behind: the layer's copies let go, the
+//   decoded levels, the GL's own upload buffers, spread over the arenas of
+//   every thread that allocated them. The allocator keeps such memory for
+//   later use; the first Present after textures were made hands it back to
+//   the system (ReturnFreeMemory), once, instead of holding it for the run.
 //
 // On a hardware GL none of this applies: the layer keeps its copy and uploads
 // compressed levels as they are.
 //
 // For tests: HALVANE_D3D9_TEXTURE_COPIES=keep keeps the layer's copy of every
 // level; HALVANE_D3D9_TEXTURE_THREADS=n decodes on at most n threads (1: on
-// the calling thread alone, at the upload, nothing in the background).
+// the calling thread alone, at the upload, nothing in the background);
+// HALVANE_D3D9_DXT=decode decodes every DXT texture for the GL, =blocks keeps
+// every one as blocks, =single-level keeps those of one level (no mip maps)
+// as blocks.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +51,18 @@ bool DropsTextureCopies();
 
 // Whether the GL gives levels of this format back exactly as they were written.
 bool ReadsBackExactly(uint32_t d3dFormat);
+
+// Whether a software GL is to hold a DXT texture of `levelCount` levels as
+// its blocks rather than decoded (see above).
+bool KeepsBlocksInGl(uint32_t levelCount);
+
+// Whether the current GL context stores DXT blocks as they are and gives them
+// back byte for byte. A GL that decodes them at upload (Mesa 25's llvmpipe)
+// would give back blocks of its own encoding, and saves nothing by them.
+bool GlGivesBackDxtBlocks();
+
+// Hands the allocator's free memory, in every thread's arena, back to the system.
+void ReturnFreeMemory();
 
 // Threads for decoding: the processors this process may run on, or
 // HALVANE_D3D9_TEXTURE_THREADS when it is set.

@@ -344,6 +344,58 @@ INSTANTIATE_TEST_SUITE_P(
                       ManagedCase{D3DFMT_DXT5, Between::LostAndReset},
                       ManagedCase{D3DFMT_DXT5, Between::RewriteAfterDrawing}));
 
+// A managed texture written whole goes into the GL on the layer's uploading
+// thread; calls made before its first draw still see it as written: a lock
+// right after the writing, a second writing, releasing it with its upload
+// under way, and the draw that follows.
+TEST_F(TextureTest, ManagedTexturesUsedBeforeTheirUploadEnds) {
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_DXT5}) {
+        SCOPED_TRACE(format == D3DFMT_DXT5 ? "DXT5" : "A8R8G8B8");
+        IDirect3DTexture9* released = nullptr;
+        ASSERT_EQ(device->CreateTexture(64, 64, 7, 0, format, D3DPOOL_MANAGED, &released, nullptr),
+                  D3D_OK);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(64, 64, 7, 0, format, D3DPOOL_MANAGED, &texture, nullptr),
+                  D3D_OK);
+        d3d9gl::FormatInfo info;
+        ASSERT_TRUE(d3d9gl::LookUpFormat(format, &info));
+        std::vector<std::vector<uint8_t>> written;
+        for (UINT level = 0, size = 64; level < 7; ++level, size = std::max(1u, size / 2)) {
+            std::vector<uint8_t> bytes(size_t(d3d9gl::RowPitch(info, size)) *
+                                       d3d9gl::RowCount(info, size));
+            for (size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = uint8_t(i * 7 + level);
+            const uint32_t colour = 0xFF102030u + level * 0x00010101u;
+            if (format == D3DFMT_A8R8G8B8)
+                for (size_t i = 0; i < bytes.size() / 4; ++i)
+                    std::memcpy(&bytes[i * 4], &colour, 4);
+            written.push_back(bytes);
+            for (IDirect3DTexture9* t : {released, texture}) {
+                D3DLOCKED_RECT locked;
+                ASSERT_EQ(t->LockRect(level, &locked, nullptr, 0), D3D_OK);
+                std::memcpy(locked.pBits, bytes.data(), bytes.size());
+                t->UnlockRect(level);
+            }
+        }
+        released->Release(); // its upload may still be under way
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(0, std::memcmp(locked.pBits, written[0].data(), written[0].size()));
+        texture->UnlockRect(0);
+        ASSERT_EQ(texture->LockRect(6, &locked, nullptr, 0), D3D_OK);
+        EXPECT_EQ(0, std::memcmp(locked.pBits, written[6].data(), written[6].size()));
+        texture->UnlockRect(6);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        DrawTextured(texture);
+        if (format == D3DFMT_A8R8G8B8) {
+            EXPECT_EQ(PixelAt(32, 32), 0xFF102030u);
+        }
+        texture->Release();
+    }
+}
+
 // A rectangle lock of a level the GL alone holds reads and writes the right texels.
 TEST_F(TextureTest, RectangleLockAfterUploadReachesTheRightTexels) {
     IDirect3DTexture9* texture = MakeTexture(

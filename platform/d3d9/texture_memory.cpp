@@ -14,14 +14,12 @@
 #include <d3d9.h>
 
 #include "platform/d3d9/formats.h"
+#include "platform/switches/switches.h"
 
 namespace d3d9gl {
 
 bool DropsTextureCopies() {
-    static const bool drops = [] {
-        const char* copies = std::getenv("HALVANE_D3D9_TEXTURE_COPIES");
-        return !(copies && !std::strcmp(copies, "keep"));
-    }();
+    static const bool drops = ChoiceSwitch("HALVANE_D3D9_TEXTURE_COPIES", {"drop", "keep"}) != 1;
     return drops;
 }
 
@@ -32,11 +30,9 @@ bool ReadsBackExactly(uint32_t d3dFormat) {
 
 unsigned TextureThreads() {
     static const unsigned threads = [] {
-        if (const char* asked = std::getenv("HALVANE_D3D9_TEXTURE_THREADS")) {
-            const int n = std::atoi(asked);
-            if (n >= 1)
-                return unsigned(n);
-        }
+        unsigned long long asked = 0;
+        if (WholeSwitch("HALVANE_D3D9_TEXTURE_THREADS", 1, 1024, &asked))
+            return unsigned(asked);
         cpu_set_t set;
         CPU_ZERO(&set);
         if (sched_getaffinity(0, sizeof set, &set) == 0)

@@ -2,6 +2,8 @@
 #include "shell/saver.h"
 
 #include "device/direct3d.h"
+#include "device/frame_capture.h"
+#include "shell/key_events.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ void ResetToWindowed() {
 void RSaver::Shutdown() {
     ShowCursor(TRUE);
     rendering = false;
+    WriteRunReport("saver", KeyEventsReceived());
     if (mode == RunMode::Saver) {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
         ReleaseScene();

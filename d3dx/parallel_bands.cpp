@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "d3dx/thread_start.h"
+#include "platform/switches/switches.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ unsigned ParallelThreads() {
     if (unsigned n = chosenThreads.load())
         return n;
     static const unsigned fromEnvironment = [] {
-        const char* asked = std::getenv("HALVANE_D3DX_THREADS");
-        int n = asked ? std::atoi(asked) : 0;
-        return n >= 1 ? unsigned(n) : ProcessorsOfProcess();
+        unsigned long long asked = 0;
+        return WholeSwitch("HALVANE_D3DX_THREADS", 1, 1024, &asked) ? unsigned(asked)
+                                                                    : ProcessorsOfProcess();
     }();
     return fromEnvironment;
 }

@@ -35,6 +35,26 @@ std::chrono::steady_clock::time_point firstFrameStart;
 std::vector<float> startMilliseconds; // each frame's start, after the first one's
 unsigned scenesPresented = 0;
 
+// The figures above change on the program's thread and are read by a report
+// that the watchdog may write from its own.
+struct ReportLock {
+    ReportLock() { InitializeCriticalSection(&section); }
+    CRITICAL_SECTION section;
+};
+CRITICAL_SECTION& TheReportLock() {
+    static ReportLock lock;
+    return lock.section;
+}
+class ReportGuard {
+public:
+    ReportGuard() { EnterCriticalSection(&TheReportLock()); }
+    ~ReportGuard() { LeaveCriticalSection(&TheReportLock()); }
+    ReportGuard(const ReportGuard&) = delete;
+    ReportGuard& operator=(const ReportGuard&) = delete;
+};
+bool reportWritten = false;  // under the report lock
+bool lastFrameEnded = false; // under the report lock
+
 // Reads the back buffer into RGB rows and writes it as a PNG file.
 void CaptureBackBuffer(const std::string& path) {
     IDirect3DSurface9* backBuffer = nullptr;
@@ -81,15 +101,20 @@ void __attribute__((format(printf, 2, 3))) Append(std::string& text, const char*
         text.append(line, std::min(static_cast<size_t>(length), sizeof line - 1));
 }
 
-void WriteReport(const PreviewAid& aid) {
-    if (aid.reportPath.empty())
-        return;
+// Called with the report lock held.
+void WriteReport(const PreviewAid& aid, const char* ending, unsigned long keyEvents) {
     std::string report;
     DWORD now = GetTickCount();
-    double seconds = (now - firstFrameTick) / 1000.0;
-    Append(report, "first_frame_ms %lu\n", static_cast<unsigned long>(firstFrameTick - startTick));
+    double seconds = scenesPresented > 0 ? (now - firstFrameTick) / 1000.0 : 0.0;
+    if (scenesPresented > 0)
+        Append(report, "first_frame_ms %lu\n",
+               static_cast<unsigned long>(firstFrameTick - startTick));
     Append(report, "first_frame_unix_ms %lld\n", firstFrameUnixMs);
     Append(report, "frames %u\n", scenesPresented);
+    Append(report, "ended %s\n", ending);
+    // Key events that reached the process outside its windows' messages:
+    // none unless a frame was stuck in a run of our own.
+    Append(report, "key_events %lu\n", keyEvents);
     Append(report, "seconds_after_first %.3f\n", seconds);
     // The loading screen counts down from 6: each step's time after the start
     // shows what the work before it cost.
@@ -117,12 +142,25 @@ void WriteReport(const PreviewAid& aid) {
 
 } // namespace
 
+void WriteRunReport(const char* ending, unsigned long keyEvents) {
+    const PreviewAid& aid = thePreviewAid();
+    if (aid.reportPath.empty())
+        return;
+    ReportGuard guard;
+    if (reportWritten)
+        return;
+    reportWritten = true;
+    WriteReport(aid, lastFrameEnded ? "frames" : ending, keyEvents);
+}
+
 void CaptureLoadingScreen(int step) {
     const PreviewAid& aid = thePreviewAid();
-    if (step >= 0 && step <= 6)
+    if (step >= 0 && step <= 6) {
+        ReportGuard guard;
         loadingStepMs[step] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startTime)
                 .count();
+    }
     if (step >= 0 && step <= 6 && (aid.loadingCaptures & (1u << step)))
         CaptureBackBuffer(aid.CapturePath("loading-" + std::to_string(step)));
 }
@@ -135,6 +173,7 @@ void CaptureSceneFrame() {
 }
 
 void NoteSceneFrameStart() {
+    ReportGuard guard;
     frameStart = std::chrono::steady_clock::now();
     if (scenesPresented > 0)
         longestPeriodSeconds =
@@ -150,25 +189,30 @@ void NoteSceneFramePresented(RSaver& saver) {
     // one, whose Present waits for it.
     if (!aid.reportPath.empty())
         WaitForDeviceWork(theDevice);
-    double drawn =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
-    drawingSeconds += drawn;
-    if (!aid.reportPath.empty()) { // kept only for a report: a normal run does not grow
-        if (scenesPresented == 0)
-            firstFrameStart = frameStart;
-        drawMilliseconds.push_back(static_cast<float>(drawn * 1000.0));
-        startMilliseconds.push_back(static_cast<float>(
-            std::chrono::duration<double, std::milli>(frameStart - firstFrameStart).count()));
+    bool last = false;
+    {
+        ReportGuard guard;
+        double drawn =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+        drawingSeconds += drawn;
+        if (!aid.reportPath.empty()) { // kept only for a report: a normal run does not grow
+            if (scenesPresented == 0)
+                firstFrameStart = frameStart;
+            drawMilliseconds.push_back(static_cast<float>(drawn * 1000.0));
+            startMilliseconds.push_back(static_cast<float>(
+                std::chrono::duration<double, std::milli>(frameStart - firstFrameStart).count()));
+        }
+        ++scenesPresented;
+        if (scenesPresented == 1) {
+            firstFrameTick = GetTickCount();
+            firstFrameUnixMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count();
+        }
+        last = aid.lastFrame != 0 && scenesPresented == aid.lastFrame;
+        lastFrameEnded = lastFrameEnded || last;
     }
-    ++scenesPresented;
-    if (scenesPresented == 1) {
-        firstFrameTick = GetTickCount();
-        firstFrameUnixMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
-    }
-    if (aid.lastFrame != 0 && scenesPresented == aid.lastFrame) {
-        WriteReport(aid);
+    // The teardown writes the report, saying that this frame ended the run.
+    if (last)
         saver.EndSaver();
-    }
 }

@@ -19,6 +19,16 @@ void CaptureSceneFrame();
 // After Present of a scene frame: counts it, and ends the run after the last
 // frame asked for.
 void NoteSceneFramePresented(RSaver& saver);
+// Writes the timing report (when one is asked for), once per run, with how
+// the run ended: "frames" when the last frame asked for ended it, else
+// `ending`: "saver" (the saver's own teardown: a key, the mouse, a power
+// suspend, a lost device), "stuck_key" or "stuck_mouse" (the frame watchdog
+// ended a stuck frame), "window" (the loop's window went: a preview's host,
+// a daemon's window). `keyEvents` is the count of key events that reached
+// the process outside its windows' messages (shell/key_events.h). Later
+// calls do nothing. Safe on any thread: the watchdog writes it while the
+// program's thread is stuck in the driver.
+void WriteRunReport(const char* ending, unsigned long keyEvents);
 
 // Encodes 8-bit RGB rows (top first, width x 3 bytes each) as a PNG file.
 std::vector<uint8_t> EncodePng(const uint8_t* rgb, int width, int height);

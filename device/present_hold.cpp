@@ -4,28 +4,58 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "platform/switches/switches.h"
 
 namespace {
 
+const char* const kName = "HALVANE_HOLD_PRESENT";
 const DWORD kHoldMs = 20000;
 unsigned scenePresents = 0;
 
+const HeldPresent& Asked() {
+    static const HeldPresent held = [] {
+        std::string refusal;
+        HeldPresent parsed = ParseHeldPresent(SwitchText(kName), &refusal);
+        if (!refusal.empty())
+            SayIgnored(refusal);
+        return parsed;
+    }();
+    return held;
+}
+
+void Hold(const char* what, unsigned number) {
+    std::fprintf(stderr, "halvane: holding the Present of %s %u for 20 s\n", what, number);
+    std::fflush(stderr);
+    Sleep(kHoldMs);
+}
+
 } // namespace
 
-unsigned ParseHeldFrame(const char* text) {
-    if (!text || *text < '1' || *text > '9')
-        return 0;
-    char* end = nullptr;
-    unsigned long frame = std::strtoul(text, &end, 10);
-    return *end == '\0' ? static_cast<unsigned>(frame) : 0;
+HeldPresent ParseHeldPresent(const char* text, std::string* refusal) {
+    HeldPresent held;
+    if (!text)
+        return held;
+    const bool loading = text[0] == 'L';
+    unsigned long long number = 0;
+    if (loading ? !ParseWholeNumber(kName, text + 1, 0, 6, &number, refusal)
+                : !ParseWholeNumber(kName, text, 1, 0xFFFFFFFFull, &number, refusal))
+        return held;
+    held.given = true;
+    held.loading = loading;
+    held.number = static_cast<unsigned>(number);
+    return held;
 }
 
 void HoldScenePresentIfAsked() {
-    static const unsigned held = ParseHeldFrame(std::getenv("HALVANE_HOLD_PRESENT"));
-    if (++scenePresents != held || held == 0)
-        return;
-    std::fprintf(stderr, "halvane: holding the Present of frame %u for 20 s\n", held);
-    std::fflush(stderr);
-    Sleep(kHoldMs);
+    const HeldPresent& held = Asked();
+    ++scenePresents;
+    if (held.given && !held.loading && scenePresents == held.number)
+        Hold("frame", held.number);
+}
+
+void HoldLoadingPresentIfAsked(int step) {
+    const HeldPresent& held = Asked();
+    if (held.given && held.loading && static_cast<unsigned>(step) == held.number)
+        Hold("loading step", held.number);
 }

@@ -1,11 +1,10 @@
 // Reads the test and preview aid from the environment.
 #include "device/preview_aid.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "platform/switches/switches.h"
 
 namespace {
 
@@ -16,22 +15,11 @@ bool ParseNumber(PreviewAid& aid, const char* setting, const char* text, unsigne
                  unsigned long long high, unsigned long long* value) {
     if (!text)
         return false;
-    bool digits = *text != '\0';
-    for (const char* c = text; *c; ++c)
-        digits = digits && *c >= '0' && *c <= '9';
-    if (!digits) {
-        aid.refused.push_back(std::string(setting) + ": \"" + text + "\" is not a number");
-        return false;
-    }
-    errno = 0;
-    unsigned long long parsed = std::strtoull(text, nullptr, 10);
-    if (errno == ERANGE || parsed < low || parsed > high) {
-        aid.refused.push_back(std::string(setting) + ": " + text + " is out of range (" +
-                              std::to_string(low) + " to " + std::to_string(high) + ")");
-        return false;
-    }
-    *value = parsed;
-    return true;
+    std::string refusal;
+    if (ParseWholeNumber(setting, text, low, high, value, &refusal))
+        return true;
+    aid.refused.push_back(refusal);
+    return false;
 }
 
 bool ParseUnsigned(PreviewAid& aid, const char* setting, const char* text, unsigned low,
@@ -119,13 +107,12 @@ PreviewAid ParsePreviewAid(const char* seed, const char* window, const char* cap
 const PreviewAid& thePreviewAid() {
     static const PreviewAid aid = [] {
         PreviewAid read =
-            ParsePreviewAid(std::getenv("HALVANE_SEED"), std::getenv("HALVANE_WINDOW"),
-                            std::getenv("HALVANE_CAPTURE"), std::getenv("HALVANE_CAPTURE_DIR"),
-                            std::getenv("HALVANE_FRAMES"), std::getenv("HALVANE_REPORT"));
-        const char* unpaced = std::getenv("HALVANE_UNPACED");
-        read.unpaced = unpaced && std::strcmp(unpaced, "1") == 0;
+            ParsePreviewAid(SwitchText("HALVANE_SEED"), SwitchText("HALVANE_WINDOW"),
+                            SwitchText("HALVANE_CAPTURE"), SwitchText("HALVANE_CAPTURE_DIR"),
+                            SwitchText("HALVANE_FRAMES"), SwitchText("HALVANE_REPORT"));
         for (const std::string& refusal : read.refused)
-            std::fprintf(stderr, "halvane: %s; ignored\n", refusal.c_str());
+            SayIgnored(refusal);
+        read.unpaced = ChoiceSwitch("HALVANE_UNPACED", {"0", "1"}) == 1;
         return read;
     }();
     return aid;

@@ -13,15 +13,20 @@
 //                           capture list: after its last frame)
 //   HALVANE_REPORT=path     at the end, write start-up time, frame counts and
 //                           drawing times (mean, 99th percentile, longest),
-//                           when each loading step was shown, and a line
-//                           "frame n start_ms draw_ms" for every frame (each
-//                           frame timed from its start until it is drawn)
+//                           when each loading step was shown, how the run
+//                           ended ("ended saver", see WriteRunReport), the
+//                           key events that reached it outside its windows'
+//                           messages ("key_events n", shell/key_events.h),
+//                           and a line "frame n start_ms draw_ms" for every
+//                           frame (each timed from its start until drawn)
 //   HALVANE_UNPACED=1       start each frame as soon as the last one is shown,
 //                           not every 30 ms (the flight moves by frames, so
-//                           the frames are the same, only sooner)
+//                           the frames are the same, only sooner); 0 paces
 //
-// Numbers are range-checked: a value that is not a number or is out of range
-// is ignored with a message on standard error, never wrapped or cut. The
+// Values are read as every switch is (platform/switches/switches.h): a value
+// that is not a number, out of range, or not one of the words a setting
+// takes is ignored with a message on standard error naming the setting,
+// never wrapped or cut; an empty value is the same as none. The
 // pictures and the report are written only to regular files; one that cannot
 // be written gets a message on standard error, and the run goes on.
 #pragma once

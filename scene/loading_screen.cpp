@@ -6,6 +6,7 @@
 #include "d3dx/d3dx.h"
 #include "device/direct3d.h"
 #include "device/frame_capture.h"
+#include "device/present_hold.h"
 #include "scene/loading_quads.h"
 #include "scene/quad_vertex.h"
 #include "shell/saver.h"
@@ -99,5 +100,7 @@ void RSaver::DrawLoadingScreen(int step) {
     SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CW);
     theDevice->EndScene();
     CaptureLoadingScreen(step);
+    HoldLoadingPresentIfAsked(step);
     theDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    LoadingStepShown();
 }

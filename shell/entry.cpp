@@ -3,6 +3,7 @@
 #include "shell/saver.h"
 
 #include "shell/hand_over.h"
+#include "shell/host_failure.h"
 #include "shell/saver_windows.h"
 
 #include <new>
@@ -18,7 +19,10 @@ int WINAPI WinMain(HINSTANCE instanceHandle, HINSTANCE, LPSTR, int) {
     if (!saver)
         return 0;
     if (!saver->Init(instanceHandle)) {
-        MessageBoxA(saver->mainWindow, "Initialization failed...", "Halvane", MB_OK);
+        if (saver->mode == RunMode::Preview)
+            SayCannotStartInHost(saver->parentWindow); // no box behind the host's window
+        else
+            MessageBoxA(saver->mainWindow, "Initialization failed...", "Halvane", MB_OK);
         return 0;
     }
     saver->Run();

@@ -3,14 +3,48 @@
 // back to back for a frame-time scan).
 #include "shell/saver.h"
 
+#include "device/frame_capture.h"
 #include "device/preview_aid.h"
+#include "scene/scene_message.h"
 #include "shell/frame_pacing.h"
 #include "shell/frame_watchdog.h"
+#include "shell/key_events.h"
 #include "shell/run_errors.h"
+#include "shell/saver_windows.h"
+
+namespace {
+
+// A box waits for the user, not for the driver: the piece of work it
+// interrupts is no longer watched (the next loading step is again).
+int WINAPI BoxOutsideWatch(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    WatchdogFrameEnds();
+    return MessageBoxA(owner, text, caption, type);
+}
+
+} // namespace
+
+void RSaver::LoadingStepShown() {
+    // The step's work and its loading-screen frame are done; the next step's
+    // work is watched as a frame of its own.
+    WatchdogFrameEnds();
+    WatchdogFrameBegins();
+}
 
 int RSaver::RunLoop() {
+    // Input must end a full-screen run of our own also while a frame, or a
+    // step of the scene's build, is stuck in the driver; inside another
+    // program's window that program owns the input and ends the run.
+    const bool watched = mode == RunMode::Saver && rendering && DrawsOnItsOwnScreen(mainWindow);
+    if (watched)
+        StartFrameWatchdog(*this);
     if (rendering) {
-        if (!CreateDevice()) {
+        if (sceneMessageBox == &MessageBoxA)
+            sceneMessageBox = &BoxOutsideWatch;
+        WatchdogFrameBegins();
+        const bool created = CreateDevice();
+        WatchdogFrameEnds();
+        if (!created) {
+            StopFrameWatchdog();
             ShowWindow(mainWindow, SW_HIDE);
             ShowCursor(TRUE);
             if (const char* text = RunErrorMessage(saverError))
@@ -22,9 +56,6 @@ int RSaver::RunLoop() {
     }
     if (mode == RunMode::Saver)
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
-    // Input must end a full-screen run also while a frame is stuck in the driver.
-    if (mode == RunMode::Saver && rendering)
-        StartFrameWatchdog(*this);
     InitializeCriticalSection(&frameLock);
 
     // The loop leaves through the guard: by the exception carrying 0 once the
@@ -63,6 +94,9 @@ int RSaver::RunLoop() {
     } catch (...) {
     }
     StopFrameWatchdog();
+    // A run its own teardown ended has written its report already; this is
+    // the end of one whose window went (a preview's host, a daemon's window).
+    WriteRunReport("window", KeyEventsReceived());
     DeleteCriticalSection(&frameLock);
     return 0;
 }

@@ -67,6 +67,9 @@ public:
     bool BuildScene();
     void RenderFrame();
     void DrawLoadingScreen(int step);
+    // The loading screen's frame for a step is on the screen: the work up to
+    // the next step is watched as a frame of its own (shell/frame_watchdog.h).
+    void LoadingStepShown();
     void SetMainProjection(WORD w, WORD h);
     void SetSkyProjection();
 #else

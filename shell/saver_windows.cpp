@@ -21,6 +21,10 @@ void RegisterSaverClass(const char* name, HINSTANCE instance) {
 
 } // namespace
 
+bool DrawsOnItsOwnScreen(HWND window) {
+    return window && GetAncestor(window, GA_PARENT) == GetDesktopWindow();
+}
+
 LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!windowProcEnabled || !theSaver)
         return 0;

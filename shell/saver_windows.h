@@ -24,3 +24,9 @@ const LONG kWidePreview = 300;
 
 // Icon resource of the window classes.
 const int kSaverIcon = 101;
+
+// Whether a saver window is top-level, its parent the desktop window: the
+// saver's own full screen. False when it was made inside another program's
+// window (on Linux, a screensaver daemon's: XSCREENSAVER_WINDOW, -window-id),
+// whose input is that program's.
+bool DrawsOnItsOwnScreen(HWND window);

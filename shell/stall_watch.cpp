@@ -47,6 +47,7 @@ StallWatch::StallWatch(RunMode runMode, SaverError runError, bool mouseEndsRun)
 
 void StallWatch::WatchFrame(unsigned frame, MousePosition windowLast, DWORD windowMoves) {
     watched = frame;
+    firstSample = true;
     keyEnds = mouseEnds = false;
     last = windowLast;
     moves = windowMoves;
@@ -74,14 +75,14 @@ bool StallWatch::EndingKeyWentDown(const SHORT keys[256]) {
     return ending;
 }
 
-bool StallWatch::Sample(unsigned frame, DWORD elapsedMs, const SHORT keys[256], POINT cursor) {
+bool StallWatch::Sample(const SHORT keys[256], POINT cursor) {
     bool key = EndingKeyWentDown(keys);
-    if (frame == 0 || frame != watched)
-        return false; // between frames the window procedure reads the input itself
-    keyEnds = keyEnds || key;
+    if (!firstSample)
+        keyEnds = keyEnds || key;
+    firstSample = false;
     if (MouseRuleApplies(mode, error, exitOnMouse) &&
         CountMousePosition(MAKELPARAM(static_cast<WORD>(cursor.x), static_cast<WORD>(cursor.y)),
                            last, moves))
         mouseEnds = true;
-    return elapsedMs > kStuckFrameMs && (keyEnds || mouseEnds);
+    return keyEnds || mouseEnds;
 }

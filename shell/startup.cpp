@@ -3,6 +3,7 @@
 
 #include "device/direct3d.h"
 #include "shell/directx_prompt.h"
+#include "shell/saver_claim.h"
 #include "shell/settings.h"
 
 bool RSaver::Init(HINSTANCE instanceHandle) {
@@ -20,6 +21,7 @@ bool RSaver::Init(HINSTANCE instanceHandle) {
             ShowDirectXPrompt();
         return true;
     case RunMode::Saver:
+        ClaimScreenOrHandOver();
         if (!LoadDirect3D())
             ShowDirectXPrompt();
         break;

@@ -10,6 +10,7 @@
 
 #include "platform/d3d9/log.h"
 #include "platform/d3d9/texture_memory.h"
+#include "platform/switches/switches.h"
 
 namespace d3d9gl {
 
@@ -20,14 +21,12 @@ namespace {
 // takes (compressed uploads, Present on the program's thread, the GL keeping
 // its own texture copies) on a machine without one.
 bool TreatedAsAccelerated() {
-    const char* setting = std::getenv("HALVANE_D3D9_GL");
-    return setting && std::strcmp(setting, "accelerated") == 0;
+    return ChoiceSwitch("HALVANE_D3D9_GL", {"accelerated"}) == 0;
 }
 
-// HALVANE_D3D9_SCREEN_SAMPLES=0 (see test_hooks.h).
+// HALVANE_D3D9_SCREEN_SAMPLES=0 (see test_hooks.h); 1 is the screen's own.
 bool IgnoreScreenSamples() {
-    const char* setting = std::getenv("HALVANE_D3D9_SCREEN_SAMPLES");
-    return setting && !std::strcmp(setting, "0");
+    return ChoiceSwitch("HALVANE_D3D9_SCREEN_SAMPLES", {"0", "1"}) == 0;
 }
 
 // The sample counts the current GL's renderbuffers take for every colour and

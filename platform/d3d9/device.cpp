@@ -10,6 +10,7 @@
 #include "platform/d3d9/log.h"
 #include "platform/d3d9/test_hooks.h"
 #include "platform/d3d9/texture_memory.h"
+#include "platform/switches/switches.h"
 
 namespace d3d9gl {
 
@@ -137,12 +138,10 @@ HRESULT Device::SetUp(HWND hwnd, const D3DPRESENT_PARAMETERS& parameters) {
     SetDefaultStates();
     weldVertices = limits().software && WeldCache::Enabled();
 
-    if (const char* state = std::getenv("HALVANE_D3D9_DEVICE_STATE")) {
-        if (!std::strcmp(state, "lost"))
-            forcedLoss = 1;
-        if (!std::strcmp(state, "notreset"))
-            forcedLoss = 2;
-    }
+    // 1: lost, 2: waiting for a reset; -1 (not given) leaves the device as it is.
+    const int state = ChoiceSwitch("HALVANE_D3D9_DEVICE_STATE", {"lost", "notreset"});
+    if (state >= 0)
+        forcedLoss = state + 1;
     return D3D_OK;
 }
 

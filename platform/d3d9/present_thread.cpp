@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "platform/d3d9/log.h"
+#include "platform/switches/switches.h"
 
 namespace d3d9gl {
 
 bool PresentThread::Enabled() {
-    const char* setting = std::getenv("HALVANE_D3D9_PRESENT_THREAD");
-    return !setting || std::strcmp(setting, "0") != 0;
+    return ChoiceSwitch("HALVANE_D3D9_PRESENT_THREAD", {"0", "1"}) != 0;
 }
 
 bool PresentThread::Start(Display* d, GLXFBConfig config, GLXContext share, GLXDrawable w) {

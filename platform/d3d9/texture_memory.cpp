@@ -16,14 +16,12 @@
 
 #include "platform/d3d9/formats.h"
 #include "platform/d3d9/gl_api.h"
+#include "platform/switches/switches.h"
 
 namespace d3d9gl {
 
 bool DropsTextureCopies() {
-    static const bool drops = [] {
-        const char* copies = std::getenv("HALVANE_D3D9_TEXTURE_COPIES");
-        return !(copies && !std::strcmp(copies, "keep"));
-    }();
+    static const bool drops = ChoiceSwitch("HALVANE_D3D9_TEXTURE_COPIES", {"drop", "keep"}) != 1;
     return drops;
 }
 
@@ -33,17 +31,9 @@ bool ReadsBackExactly(uint32_t d3dFormat) {
 }
 
 bool KeepsBlocksInGl(uint32_t levelCount) {
-    enum class Dxt { Decode, Blocks, SingleLevel };
-    static const Dxt asked = [] {
-        const char* setting = std::getenv("HALVANE_D3D9_DXT");
-        if (setting && !std::strcmp(setting, "blocks"))
-            return Dxt::Blocks;
-        if (setting && !std::strcmp(setting, "single-level"))
-            return Dxt::SingleLevel;
-        // The frame's cost comes first: decoded.
-        return Dxt::Decode;
-    }();
-    return asked == Dxt::Blocks || (asked == Dxt::SingleLevel && levelCount == 1);
+    // Unset: decoded, as the frame's cost comes first.
+    static const int asked = ChoiceSwitch("HALVANE_D3D9_DXT", {"decode", "blocks", "single-level"});
+    return asked == 1 || (asked == 2 && levelCount == 1);
 }
 
 bool GlGivesBackDxtBlocks() {
@@ -76,11 +66,9 @@ void ReturnFreeMemory() {
 
 unsigned TextureThreads() {
     static const unsigned threads = [] {
-        if (const char* asked = std::getenv("HALVANE_D3D9_TEXTURE_THREADS")) {
-            const int n = std::atoi(asked);
-            if (n >= 1)
-                return unsigned(n);
-        }
+        unsigned long long asked = 0;
+        if (WholeSwitch("HALVANE_D3D9_TEXTURE_THREADS", 1, 1024, &asked))
+            return unsigned(asked);
         cpu_set_t set;
         CPU_ZERO(&set);
         if (sched_getaffinity(0, sizeof set, &set) == 0)

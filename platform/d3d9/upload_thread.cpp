@@ -1,17 +1,14 @@
 // The uploading thread (see upload_thread.h).
 #include "platform/d3d9/upload_thread.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/d3d9/log.h"
 #include "platform/d3d9/texture_memory.h"
+#include "platform/switches/switches.h"
 
 namespace d3d9gl {
 
 bool UploadThread::Enabled() {
-    const char* setting = std::getenv("HALVANE_D3D9_UPLOAD_THREAD");
-    return (!setting || std::strcmp(setting, "0") != 0) && TextureThreads() > 1;
+    return ChoiceSwitch("HALVANE_D3D9_UPLOAD_THREAD", {"0", "1"}) != 0 && TextureThreads() > 1;
 }
 
 void UploadThread::Configure(Display* d, GLXFBConfig c, GLXContext s, GLXDrawable w) {

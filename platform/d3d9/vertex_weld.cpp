@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/d3d9/resources.h"
+#include "platform/switches/switches.h"
 
 namespace d3d9gl {
 
 bool WeldCache::Enabled() {
-    const char* setting = std::getenv("HALVANE_D3D9_WELD");
-    return !setting || std::strcmp(setting, "0") != 0;
+    return ChoiceSwitch("HALVANE_D3D9_WELD", {"0", "1"}) != 0;
 }
 
 bool WeldCache::Weld(const uint8_t* vertexBytes, size_t vertexLength, UINT offset, UINT stride,

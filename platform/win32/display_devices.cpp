@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/switches/switches.h"
 #include "platform/win32/layer_report.h"
 
 DesktopLayout LayoutFromOutputs(const std::vector<RandrOutput>& outputs) {
@@ -104,7 +105,7 @@ std::vector<DisplayDevice> ParseDisplayFixture(const std::string& text, const st
 
 DesktopLayout CurrentDesktop() {
     DesktopLayout layout;
-    if (const char* fixture = getenv("HALVANE_DISPLAY_FIXTURE")) {
+    if (const char* fixture = SwitchText("HALVANE_DISPLAY_FIXTURE")) {
         std::ifstream file(fixture);
         if (!file) {
             LayerReport("EnumDisplayDevicesA", "cannot read the display fixture %s", fixture);

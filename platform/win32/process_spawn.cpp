@@ -22,6 +22,7 @@
 #include "platform/win32/executable_path.h"
 #include "platform/win32/file_handles.h"
 #include "platform/win32/layer_report.h"
+#include "platform/win32/named_objects.h"
 
 extern char** environ;
 
@@ -290,7 +291,7 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
-    if (handle == kCurrentProcess || CloseFileHandle(handle))
+    if (handle == kCurrentProcess || CloseFileHandle(handle) || CloseMutexHandle(handle))
         return TRUE;
     ChildHandle* closing = static_cast<ChildHandle*>(handle);
     {

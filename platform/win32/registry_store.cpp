@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/switches/switches.h"
 #include "platform/win32/layer_report.h"
 
 namespace {
@@ -274,10 +275,8 @@ bool ReplaceFile(const char* call, const std::string& path, const std::string& t
         return false;
     }
     // Test hook: stop as a crash would, between the flushed temporary file and the rename.
-    if (const char* fault = getenv("HALVANE_REGISTRY_FAULT")) {
-        if (strcmp(fault, "stop-before-rename") == 0)
-            _exit(86);
-    }
+    if (ChoiceSwitch("HALVANE_REGISTRY_FAULT", {"stop-before-rename"}) == 0)
+        _exit(86);
     if (rename(temporary.c_str(), path.c_str()) != 0) {
         Report(call, "cannot replace %s: %s", path.c_str(), strerror(errno));
         unlink(temporary.c_str());
@@ -326,8 +325,7 @@ bool LockWithin(const char* call, int lock, const std::string& path, const std::
 } // namespace
 
 std::string RegistryFilePath() {
-    const char* chosen = getenv("HALVANE_REGISTRY_FILE");
-    if (chosen && chosen[0])
+    if (const char* chosen = SwitchText("HALVANE_REGISTRY_FILE"))
         return chosen;
     // The XDG base directory rules ignore relative paths.
     const char* config = getenv("XDG_CONFIG_HOME");

@@ -1,10 +1,11 @@
-// FindWindowA and GetWindow over the whole display, so that one program finds
-// the windows of another: the class name is the WM_CLASS class, the title the
-// _NET_WM_NAME (or WM_NAME) of the window.
+// FindWindowA, GetWindow and GetAncestor over the whole display, so that one
+// program finds the windows of another: the class name is the WM_CLASS class,
+// the title the _NET_WM_NAME (or WM_NAME) of the window.
 //
 // Top-level windows are the children of the root window and, where a window
 // manager has put a client into a frame of its own, the framed clients (the
 // windows with WM_STATE below a frame without it).
+#include "platform/win32/layer_report.h"
 #include "platform/win32/text_1251.h"
 #include "platform/win32/window_system.h"
 
@@ -118,4 +119,42 @@ HWND GetWindow(HWND window, UINT relation) {
     trap.Finish();
     // XQueryTree lists bottom to top.
     return children.empty() ? nullptr : HwndOf(children.back());
+}
+
+HWND GetDesktopWindow() {
+    Display* display = XDisplay();
+    return display ? HwndOf(DefaultRootWindow(display)) : nullptr;
+}
+
+HWND GetAncestor(HWND window, UINT relation) {
+    Display* display = XDisplay();
+    if (!display || !window)
+        return nullptr;
+    if (relation != GA_PARENT) {
+        LayerReport("GetAncestor", "relation %u is not offered (only GA_PARENT)", relation);
+        return nullptr;
+    }
+    HWND desktop = HwndOf(DefaultRootWindow(display));
+    if (window == desktop)
+        return nullptr; // the desktop has no parent
+    if (WindowRecord* record = FindRecord(window)) {
+        if (record->style & WS_CHILD)
+            return record->parent;
+        // A popup made inside a daemon's window sits in it: the daemon's
+        // window is its parent, as for any window inside another.
+        return record->fillsHost ? HwndOf(HostWindow()) : desktop;
+    }
+    // Another program's window: top-level when it is a child of the root, or
+    // a client that a window manager has framed (it has WM_STATE).
+    XErrorTrap trap(display);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Status queried = XQueryTree(display, XWindowOf(window), &root, &parent, &children, &count);
+    if (children)
+        XFree(children);
+    bool framed =
+        queried && parent != root && HasProperty(display, XWindowOf(window), XAtom("WM_STATE"));
+    if (trap.Finish() || !queried)
+        return nullptr;
+    return parent == root || framed ? desktop : HwndOf(parent);
 }

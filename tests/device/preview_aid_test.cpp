@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/frame_capture.h"
+#include "device/present_hold.h"
 #include "device/preview_aid.h"
 #include "tests/support/png_reader.h"
 
@@ -118,6 +119,45 @@ TEST(PngWriter, RoundTripsSmallAndMultiBlockPictures) {
         EXPECT_EQ(picture.width, w);
         EXPECT_EQ(picture.height, h);
         EXPECT_EQ(picture.rgb, rgb);
+    }
+}
+
+// HALVANE_HOLD_PRESENT: a scene frame, or "L" and a loading step; nothing else
+// (4294967297 once held frame 1, and "5x" frame 5).
+TEST(HeldPresent, AFrameOrALoadingStepAndNothingElse) {
+    struct Case {
+        const char* text;
+        bool given, loading;
+        unsigned number;
+        const char* refusal; // null: taken, or not set
+    } cases[] = {
+        {nullptr, false, false, 0, nullptr},
+        {"20", true, false, 20, nullptr},
+        {"1", true, false, 1, nullptr},
+        {"4294967295", true, false, 4294967295u, nullptr},
+        {"L0", true, true, 0, nullptr},
+        {"L6", true, true, 6, nullptr},
+        {"0", false, false, 0, "HALVANE_HOLD_PRESENT: 0 is out of range (1 to 4294967295)"},
+        {"4294967297", false, false, 0, "HALVANE_HOLD_PRESENT: 4294967297 is out of range"},
+        {"99999999999", false, false, 0, "HALVANE_HOLD_PRESENT: 99999999999 is out of range"},
+        {"-1", false, false, 0, "HALVANE_HOLD_PRESENT: \"-1\" is not a number"},
+        {"abc", false, false, 0, "HALVANE_HOLD_PRESENT: \"abc\" is not a number"},
+        {"5x", false, false, 0, "HALVANE_HOLD_PRESENT: \"5x\" is not a number"},
+        {"L7", false, false, 0, "HALVANE_HOLD_PRESENT: 7 is out of range (0 to 6)"},
+        {"L", false, false, 0, "HALVANE_HOLD_PRESENT: \"\" is not a number"},
+        {"l3", false, false, 0, "HALVANE_HOLD_PRESENT: \"l3\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        std::string refusal;
+        HeldPresent held = ParseHeldPresent(c.text, &refusal);
+        const char* shown = c.text ? c.text : "(not set)";
+        EXPECT_EQ(held.given, c.given) << shown;
+        EXPECT_EQ(held.loading, c.loading) << shown;
+        EXPECT_EQ(held.number, c.number) << shown;
+        if (c.refusal)
+            EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << shown << ": " << refusal;
+        else
+            EXPECT_EQ(refusal, "") << shown;
     }
 }
 

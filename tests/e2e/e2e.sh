@@ -71,6 +71,9 @@ start_saver() {
     frames_pass 1 || fail "the saver started no frame"
 }
 
+# report_value KEY: the value of the report's line "KEY value".
+report_value() { tr -d '\r' <"$work/report" 2>/dev/null | awk -v k="$1" '$1 == k { print $2; exit }'; }
+
 # still_running: the saver is still there once what was sent so far is handled.
 still_running() { frames_pass 2 && kill -0 "$saver_pid" 2>/dev/null; }
 
@@ -92,14 +95,98 @@ preview_narrow)
     finishes "$started" $((15 * slow)) || fail "the preview outlived its host window"
     ;;
 bad_preview_host)
-    # A preview number that is no window: "Initialization failed..." in a box.
-    start preview /p 4000000000
+    # A preview host window that is not there, or none at all: the program
+    # says so on standard error and ends by itself. A box would wait behind
+    # the host's window (a settings panel's) for a click nobody can give.
+    for args in "/p" "/p 0" "/p 12345678" "/p 4000000000" "/p:abc"; do
+        # shellcheck disable=SC2086 # the switch and its number are two words
+        start preview $args
+        finishes "$started" $((5 * slow)) || fail "'$args' did not end by itself within $((5 * slow)) s"
+        output_has "$work/preview.out" 'Initialization failed\.\.\.: ' ||
+            fail "'$args' said nothing on stderr: $(cat "$work/preview.out")"
+        window_named Halvane 1 >/dev/null && fail "'$args' showed a window titled Halvane (a box?)"
+        echo "'$args': $(tr -d '\r' <"$work/preview.out" | grep 'Initialization failed')"
+    done
+    true
+    ;;
+saver_init_box)
+    # The saver's own full screen keeps the box: a person at the screen
+    # answers it. No display to cover makes the window creation fail.
+    printf '%s\n' '\\.\DISPLAY1 -' >"$work/no-displays"
+    export HALVANE_DISPLAY_FIXTURE=$work/no-displays
+    start saver /s
+    unset HALVANE_DISPLAY_FIXTURE
     box=$(window_named Halvane $((10 * slow))) || fail "no message box"
     screenshot
     cp "$work/shot.png" "/tmp/halvane-e2e-message-box.png"
     alive_after "$started" 0.5 || fail "the program ended before the box was answered"
     xdotool key --window "$box" Return 2>/dev/null || xdotool key Return
     finishes "$started" $((5 * slow)) || fail "Enter did not answer the box"
+    ;;
+bad_hack_host)
+    # The daemon's window handed over as something that is not a window, or
+    # a window that is not there: one line on stderr naming where it came
+    # from, and the end, within seconds. XSCREENSAVER_WINDOW and -window-id
+    # are read alike.
+    long=$(head -c 100000 /dev/zero | tr '\0' 1)
+    zeros=$(head -c 1000 /dev/zero | tr '\0' 0)
+    cases=("XSCREENSAVER_WINDOW=garbage|-root|XSCREENSAVER_WINDOW: \"garbage\" is not a window number"
+        "XSCREENSAVER_WINDOW=0|-root|XSCREENSAVER_WINDOW: 0 is out of range"
+        "XSCREENSAVER_WINDOW=0x1fffffff|-root|XSCREENSAVER_WINDOW: there is no window 0x1fffffff"
+        "XSCREENSAVER_WINDOW=0x7fffffff||XSCREENSAVER_WINDOW: there is no window 0x7fffffff"
+        "|-window-id garbage|-window-id: \"garbage\" is not a window number"
+        "|-window-id 12345678|-window-id: there is no window 12345678"
+        "|-window-id $long|-window-id: 1111111111.*\\.\\.\\. is out of range"
+        "|-window-id ${zeros}12345678|-window-id: there is no window 12345678\$"
+        "|-window-id|-window-id: no window number given")
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r variable args expected <<<"$entry"
+        # shellcheck disable=SC2086 # the switch and its number are two words
+        if [ -n "$variable" ]; then
+            env "$variable" "$program" $args >"$work/hack.out" 2>&1 &
+        else
+            "$program" $args >"$work/hack.out" 2>&1 &
+        fi
+        pids+=($!)
+        finishes $! 5 || fail "'$variable $args' did not end by itself within 5 s"
+        output_has "$work/hack.out" "Initialization failed\.\.\.: $expected" ||
+            fail "'${variable:0:40} ${args:0:40}': expected \"$expected\" on stderr, saw: $(head -c 300 "$work/hack.out")"
+        [ "$(wc -l <"$work/hack.out")" -eq 1 ] || fail "more than one line: $(head -c 300 "$work/hack.out")"
+        window_named Halvane 1 >/dev/null && fail "'$variable $args' showed a window titled Halvane"
+    done
+    true
+    ;;
+simultaneous_starts)
+    # Full-screen starts at the same instant: one saver window, the others
+    # hand over to it and end.
+    setting ExitOnMouse 0
+    xdotool mousemove 700 500
+    for ((trial = 1; trial <= 20; trial++)); do
+        trial_pids=()
+        for n in 1 2 3; do
+            start "start$n" /s
+            trial_pids+=("$started")
+        done
+        window_named Halvane $((10 * slow)) >/dev/null || fail "trial $trial: no saver window"
+        for ((i = 0; i < 150 * slow; i++)); do
+            alive=0
+            for pid in "${trial_pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=$((alive + 1)); done
+            [ "$alive" -le 1 ] && break
+            sleep 0.1
+        done
+        [ "$alive" -eq 1 ] || fail "trial $trial: $alive of the 3 starts still run"
+        windows=$(xdotool search --name '^Halvane$' 2>/dev/null | wc -l)
+        [ "$windows" -eq 1 ] || fail "trial $trial: $windows saver windows"
+        for pid in "${trial_pids[@]}"; do
+            if kill -0 "$pid" 2>/dev/null; then saver_pid=$pid; else
+                wait "$pid" || fail "trial $trial: a start that handed over ended with $?"
+            fi
+        done
+        frames_pass 1 || fail "trial $trial: the saver that stayed draws no frames"
+        xdotool key q
+        finishes "$saver_pid" $((5 * slow)) || fail "trial $trial: a key did not end the saver"
+    done
+    echo "20 of 20 trials: one saver window"
     ;;
 test_mode)
     start test /t
@@ -124,9 +211,9 @@ scene_key)
     # by this measure. Seed 5 faces the lit planet from its first frames on
     # (spread 0.075 to 0.093 over frames 20 to 1500 at 1920 x 1080).
     setting ExitOnMouse 0
-    export HALVANE_SEED=5
+    export HALVANE_SEED=5 HALVANE_REPORT=$work/report
     start scene /s
-    unset HALVANE_SEED
+    unset HALVANE_SEED HALVANE_REPORT
     window_named Halvane $((20 * slow)) >/dev/null || fail "no saver window titled Halvane"
     for ((i = 0; i < 60; i++)); do
         sleep 1
@@ -140,7 +227,16 @@ scene_key)
     xdotool key x
     finishes "$started" $((10 * slow)) || fail "a key did not end the run"
     window_named Halvane 1 >/dev/null && fail "the saver window is still there"
-    true
+    # Ended by the window's own key message, no key reached the program any
+    # other way: the watchdog reads keys only while a frame is stuck, and the
+    # one key, had it come in such a frame, would have ended it there.
+    ended=$(report_value ended)
+    case "$ended" in
+    saver) [ "$(report_value key_events)" = 0 ] ||
+        fail "key events reached the run outside its window: $(report_value key_events)" ;;
+    stuck_key) echo "the key came while a frame was stuck (a slow machine): ended by the watchdog" ;;
+    *) fail "the report says the run ended by '$ended', not by the key" ;;
+    esac
     ;;
 stuck_key | stuck_mouse)
     # The real program with one Present held for 20 s, as a driver stuck in a
@@ -148,9 +244,9 @@ stuck_key | stuck_mouse)
     # frame being stuck, by the window's own rules.
     if [ "$case_name" = stuck_mouse ]; then setting ExitOnMouse 1; else setting ExitOnMouse 0; fi
     xdotool mousemove 700 500
-    export HALVANE_HOLD_PRESENT=20
+    export HALVANE_HOLD_PRESENT=20 HALVANE_REPORT=$work/report
     start scene /s
-    unset HALVANE_HOLD_PRESENT
+    unset HALVANE_HOLD_PRESENT HALVANE_REPORT
     eventually $((30 * slow)) output_has "$work/scene.out" 'holding the Present of frame 20' ||
         fail "the held frame did not come"
     held=$(date +%s)
@@ -180,6 +276,132 @@ stuck_key | stuck_mouse)
     echo "ended $(($(date +%s) - held)) s into the 20 s hold"
     window_named Halvane 1 >/dev/null && fail "the saver window is still there"
     setting ExitOnMouse 0
+    # The watchdog wrote the report before it ended the run.
+    [ "$(report_value ended)" = "$case_name" ] ||
+        fail "the report says the run ended by '$(report_value ended)', not $case_name"
+    if [ "$case_name" = stuck_key ]; then
+        [ "$(report_value key_events)" -gt 0 ] || fail "no key events in the report of the stuck run"
+    fi
+    echo "report: ended $(report_value ended), key_events $(report_value key_events)"
+    ;;
+stuck_loading)
+    # A step of the scene's build stuck behind the loading screen, before the
+    # loop runs: a key ends it as it ends a stuck frame.
+    setting ExitOnMouse 0
+    xdotool mousemove 700 500
+    export HALVANE_HOLD_PRESENT=L3 HALVANE_REPORT=$work/report
+    start scene /s
+    unset HALVANE_HOLD_PRESENT HALVANE_REPORT
+    eventually $((30 * slow)) output_has "$work/scene.out" 'holding the Present of loading step 3' ||
+        fail "the held loading step did not come"
+    held=$(date +%s)
+    while kill -0 "$started" 2>/dev/null && [ $(($(date +%s) - held)) -lt 14 ]; do
+        xdotool key x
+        sleep 0.2
+    done
+    finishes "$started" 1 || fail "a key did not end the run while its loading step was stuck"
+    echo "ended $(($(date +%s) - held)) s into the 20 s hold"
+    [ "$(report_value ended)" = stuck_key ] ||
+        fail "the report says the run ended by '$(report_value ended)', not stuck_key"
+    [ "$(report_value frames)" = 0 ] || fail "scene frames were drawn: $(report_value frames)"
+    ;;
+hosted_keys)
+    # A stand-in for a screensaver daemon takes the keyboard over its window
+    # and hosts the program in it. Keys typed to it, while frames come and
+    # while one is held, reach the program by no way: 0 key events in its
+    # report, and the run goes on until its last frame.
+    if [ -n "$runner" ]; then
+        hosts=(preview) # the Windows build is hosted only as a preview
+    else
+        hosts=(variable window_id)
+    fi
+    for how in "${hosts[@]}"; do
+        # The preview ends when its host does: this one goes by itself.
+        keep=$((180000 * slow))
+        [ "$how" = preview ] && keep=$((8000 * slow))
+        start_program daemon "$host" daemon 480 300 "$keep"
+        daemon_pid=$started
+        for ((i = 0; i < 100 * slow; i++)); do
+            daemon_handle=$(head -n 1 "$work/daemon.out" 2>/dev/null | tr -d '\r')
+            [[ "$daemon_handle" =~ ^[0-9]+$ ]] && break
+            sleep 0.1
+        done
+        [[ "$daemon_handle" =~ ^[0-9]+$ ]] || fail "the stand-in daemon did not start"
+        xdotool mousemove 300 250 # over the daemon's window, where Wine sends keys
+        rm -f "$work/report"
+        export HALVANE_REPORT=$work/report HALVANE_HOLD_PRESENT=60 HALVANE_FRAMES=60
+        case $how in
+        variable) XSCREENSAVER_WINDOW=$daemon_handle start scene -root ;;
+        window_id) start scene -window-id "$daemon_handle" ;;
+        preview) start scene /p "$daemon_handle" ;;
+        esac
+        unset HALVANE_REPORT HALVANE_HOLD_PRESENT HALVANE_FRAMES
+        eventually $((10 * slow)) output_has "$work/daemon.out" '^child$' ||
+            fail "$how: the program made no window in the daemon's"
+        if [ "$how" = preview ]; then
+            # No frames in a preview: keys for a while, then the host goes.
+            for ((i = 0; i < 15; i++)); do xdotool key x; sleep 0.2; done
+        else
+            # Keys while the frames come, until the held one.
+            for ((i = 0; i < 300 * slow; i++)); do
+                output_has "$work/scene.out" 'holding the Present of frame 60' && break
+                kill -0 "$started" 2>/dev/null || fail "$how: the run ended before its held frame"
+                xdotool key x
+                sleep 0.1
+            done
+            output_has "$work/scene.out" 'holding the Present of frame 60' ||
+                fail "$how: the held frame did not come"
+            # And while it is held, well past the watchdog's second.
+            held=$(date +%s)
+            while [ $(($(date +%s) - held)) -lt 3 ]; do
+                xdotool key x
+                sleep 0.2
+            done
+        fi
+        kill -0 "$started" 2>/dev/null || fail "$how: a key ended the hosted run"
+        output_has "$work/daemon.out" '^key$' || fail "$how: the daemon got none of the keys"
+        finishes "$started" $((40 * slow)) || fail "$how: the run did not end"
+        eventually 5 test -s "$work/report" || fail "$how: no report"
+        [ "$(report_value key_events)" = 0 ] ||
+            fail "$how: $(report_value key_events) key events reached the hosted run"
+        expected=frames
+        [ "$how" = preview ] && expected=window
+        [ "$(report_value ended)" = "$expected" ] ||
+            fail "$how: the report says the run ended by '$(report_value ended)', not $expected"
+        echo "$how: $(grep -c '^key' "$work/daemon.out") keys to the daemon, key_events 0, ended $expected"
+        kill "$daemon_pid" 2>/dev/null
+        wait "$daemon_pid" 2>/dev/null
+    done
+    ;;
+bad_switch_values)
+    # Every switch refuses a value it does not take by name, and the run goes
+    # on as if it were not given (here: ends after its 3 frames).
+    switches=(HALVANE_SEED=5x HALVANE_WINDOW=640 HALVANE_CAPTURE=L9 HALVANE_UNPACED=yes
+        HALVANE_HOLD_PRESENT=99999999999)
+    if [ -z "$runner" ]; then
+        switches+=(HALVANE_D3D9_GL=garbage HALVANE_D3D9_SCREEN_SAMPLES=-3 HALVANE_D3D9_WELD=2
+            HALVANE_D3D9_PRESENT_THREAD=no HALVANE_D3D9_DEVICE_STATE=broken
+            HALVANE_D3D9_TEXTURE_COPIES=some HALVANE_D3D9_TEXTURE_THREADS=0
+            HALVANE_D3DX_THREADS=1e9 HALVANE_TICK_OFFSET=-1)
+    fi
+    export HALVANE_FRAMES=3 HALVANE_REPORT=$work/report
+    env "${switches[@]}" ${runner:+"$runner"} "$program" /s >"$work/scene.out" 2>&1 &
+    started=$!
+    pids+=("$started")
+    unset HALVANE_FRAMES HALVANE_REPORT
+    finishes "$started" $((60 * slow)) || fail "the run did not end after its frames"
+    for entry in "${switches[@]}"; do
+        name=${entry%%=*}
+        output_has "$work/scene.out" "^halvane: $name: .*; ignored" ||
+            fail "$entry was not refused by name: $(cat "$work/scene.out")"
+    done
+    [ "$(report_value frames)" = 3 ] || fail "the run drew $(report_value frames) frames, not 3"
+    grep '; ignored' "$work/scene.out" | tr -d '\r'
+    if [ -z "$runner" ]; then
+        HALVANE_REGISTRY_FAULT=garbage "$host" set ExitOnMouse 0 >"$work/set.out" 2>&1
+        output_has "$work/set.out" '^halvane: HALVANE_REGISTRY_FAULT: "garbage" is not one of' ||
+            fail "HALVANE_REGISTRY_FAULT=garbage was not refused: $(cat "$work/set.out")"
+    fi
     ;;
 saver_mouse)
     setting ExitOnMouse 1
@@ -307,11 +529,18 @@ help)
     done
     ;;
 no_display)
-    # Without a display the box goes to standard error with its default answer.
+    # Without a display a full-screen run's box goes to standard error with
+    # its default answer; a preview says why on standard error itself.
+    DISPLAY= run "$program" /s >"$work/nodisplay.out" 2>&1
+    status=$?
+    [ $status -eq 0 ] || fail "/s ended with $status"
+    grep -q "Halvane: Initialization failed..." "$work/nodisplay.out" ||
+        fail "/s: no box text on stderr: $(cat "$work/nodisplay.out")"
     DISPLAY= run "$program" /p 1234 >"$work/nodisplay.out" 2>&1
     status=$?
-    [ $status -eq 0 ] || fail "ended with $status"
-    grep -q "Halvane: Initialization failed..." "$work/nodisplay.out" || fail "no message on stderr"
+    [ $status -eq 0 ] || fail "/p ended with $status"
+    grep -q "halvane: Initialization failed...: there is no window 1234" "$work/nodisplay.out" ||
+        fail "/p: no message on stderr: $(cat "$work/nodisplay.out")"
     ;;
 *)
     fail "unknown case"

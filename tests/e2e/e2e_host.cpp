@@ -9,6 +9,11 @@
 //   e2e_host titled TITLE MS    a window titled TITLE; prints its handle and
 //                               "activated" once another program brings it
 //                               to the front
+//   e2e_host daemon W H MS      a screensaver daemon's stand-in: an above-all
+//                               W x H window at (100, 100) that takes the
+//                               keyboard (on Linux it grabs it, as a daemon
+//                               does over its screen); prints its handle and
+//                               "key" for every key it gets, keeps it MS ms
 //   e2e_host set NAME VALUE     WriteSettingInt("Settings", NAME, VALUE)
 #include <windows.h>
 
@@ -22,8 +27,14 @@ namespace {
 
 bool reportActivation = false;
 bool activated = false;
+bool reportKeys = false;
 
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (reportKeys && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)) {
+        std::printf("key\n");
+        std::fflush(stdout);
+        return 0;
+    }
     if (reportActivation &&
         (message == WM_SETFOCUS || (message == WM_ACTIVATE && LOWORD(wParam) != 0))) {
         if (!activated)
@@ -34,7 +45,7 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND MakeWindow(const char* title, int width, int height) {
+HWND MakeWindow(const char* title, int width, int height, DWORD exStyle = 0) {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = HostProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -42,7 +53,7 @@ HWND MakeWindow(const char* title, int width, int height) {
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     windowClass.lpszClassName = "HalvaneE2EHost";
     RegisterClassA(&windowClass);
-    return CreateWindowExA(0, "HalvaneE2EHost", title, WS_POPUP | WS_VISIBLE, 100, 100, width,
+    return CreateWindowExA(exStyle, "HalvaneE2EHost", title, WS_POPUP | WS_VISIBLE, 100, 100, width,
                            height, nullptr, nullptr, windowClass.hInstance, nullptr);
 }
 
@@ -80,6 +91,21 @@ int main(int argc, char** argv) {
         Pump(200);
         return 0;
     }
+    if (argc == 5 && std::strcmp(argv[1], "daemon") == 0) {
+        HWND window =
+            MakeWindow("Halvane E2E daemon", std::atoi(argv[2]), std::atoi(argv[3]), WS_EX_TOPMOST);
+        if (!window)
+            return 1;
+        SetForegroundWindow(window);
+        SetFocus(window);
+        reportKeys = true;
+        std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+        std::fflush(stdout);
+        Pump(static_cast<DWORD>(std::atoi(argv[4])), window);
+        DestroyWindow(window);
+        Pump(200);
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "titled") == 0) {
         HWND window = MakeWindow(argv[2], 200, 100);
         if (!window)
@@ -100,6 +126,7 @@ int main(int argc, char** argv) {
         WriteSettingInt("Settings", argv[2], std::atoi(argv[3]));
         return 0;
     }
-    std::fprintf(stderr, "usage: e2e_host host W H MS | titled TITLE MS | set NAME VALUE\n");
+    std::fprintf(
+        stderr, "usage: e2e_host host W H MS | daemon W H MS | titled TITLE MS | set NAME VALUE\n");
     return 2;
 }

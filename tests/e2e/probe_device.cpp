@@ -3,6 +3,8 @@
 // without) a graphics device. Each frame writes the frame count to the file
 // named by HALVANE_PROBE_FRAMES, if set.
 #include "device/direct3d.h"
+#include "device/frame_capture.h"
+#include "scene/scene_message.h"
 #include "shell/saver.h"
 
 #include <cstdio>
@@ -14,6 +16,10 @@ IDirect3D9* theDirect3D = nullptr;
 IDirect3DDevice9* theDevice = nullptr;
 ID3DXMatrixStack* theMatrixStack = nullptr;
 int monitorType = 0;
+SceneMessageBoxFunction sceneMessageBox = &MessageBoxA;
+
+// Nothing is drawn, so there is nothing to report.
+void WriteRunReport(const char*, unsigned long) {}
 
 namespace {
 unsigned framesDrawn = 0;

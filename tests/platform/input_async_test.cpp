@@ -13,8 +13,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <dirent.h>
 #include <future>
+#include <sys/stat.h>
 #include <thread>
+
+#include "platform/win32/key_record.h"
 
 namespace {
 
@@ -78,6 +82,60 @@ TEST_F(AsyncInputTest, GrabbedKeysAreSeenOnAnyThread) {
     EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
     EXPECT_EQ(GetAsyncKeyState(0), 0);
     EXPECT_EQ(GetAsyncKeyState(0x100), 0);
+}
+
+// Sockets the process holds open: the record's two X connections among them
+// while it runs.
+int OpenSockets() {
+    int sockets = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (dirent* entry = readdir(fds)) {
+            struct stat info;
+            std::string path = std::string("/proc/self/fd/") + entry->d_name;
+            if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+                ++sockets;
+        }
+        closedir(fds);
+    }
+    return sockets;
+}
+
+// The record runs only while someone asks: once no call has come for a
+// short while it is taken down (context freed, connections closed), and the
+// keys typed then reach the process by no way at all.
+TEST_F(AsyncInputTest, TheRecordEndsWhenNobodyAsks) {
+    // Whatever an earlier test started has ended once the sockets settle.
+    const auto settled = [] {
+        int before = OpenSockets();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return before == OpenSockets();
+    };
+    for (int i = 0; i < 20 && !settled(); ++i) {
+    }
+    const int idleSockets = OpenSockets();
+    TapUntilSeen(XK_y, 'Y');
+    EXPECT_EQ(OpenSockets(), idleSockets + 2) << "the record's control and stream connections";
+    const unsigned long whileAsked = KeyEventsRecorded();
+    EXPECT_GT(whileAsked, 0u);
+
+    // Nobody asks now: the connections go within a bounded wait.
+    for (int i = 0; i < 50 && OpenSockets() != idleSockets; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(OpenSockets(), idleSockets) << "the record's connections are still open";
+    for (int i = 0; i < 5; ++i) {
+        Key(XK_z, true);
+        Key(XK_z, false);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a running record delivers in ms
+    EXPECT_EQ(KeyEventsRecorded(), whileAsked) << "keys reached the process with nobody asking";
+
+    // Asking again starts it afresh; a key held down then reads as down.
+    Key(XK_Shift_L, true);
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT) & 0xFFFF, 0x8000) << "down from the keymap, no new press";
+    Key(XK_Shift_L, false);
+    for (int i = 0; i < 100 && (GetAsyncKeyState(VK_SHIFT) & 0x8000); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
 }
 
 TEST_F(AsyncInputTest, CursorIsWhereTheServerHasIt) {

@@ -2,6 +2,8 @@
 #include "tests/shell/device_doubles.h"
 
 #include "device/direct3d.h"
+#include "device/frame_capture.h"
+#include "scene/scene_message.h"
 #include "shell/saver.h"
 
 DeviceDoubles deviceDoubles;
@@ -12,6 +14,10 @@ IDirect3D9* theDirect3D = nullptr;
 IDirect3DDevice9* theDevice = nullptr;
 ID3DXMatrixStack* theMatrixStack = nullptr;
 int monitorType = 0;
+SceneMessageBoxFunction sceneMessageBox = &MessageBoxA;
+
+// Nothing is drawn, so there is nothing to report.
+void WriteRunReport(const char*, unsigned long) {}
 
 bool LoadDirect3D() {
     return deviceDoubles.loadDirect3D;

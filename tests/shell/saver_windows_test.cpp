@@ -190,6 +190,28 @@ TEST_F(SaverWindows, NarrowPreviewHostKeepsTheCursor) {
     }
 }
 
+// The watchdog runs only where the saver has the screen of its own: its
+// full-screen window is top-level, a preview sits in its host.
+TEST_F(SaverWindows, OnlyTheFullScreenWindowDrawsOnItsOwnScreen) {
+    MakeOneSaverWindow();
+    EXPECT_EQ(GetAncestor(saver->mainWindow, GA_PARENT), GetDesktopWindow());
+    EXPECT_TRUE(DrawsOnItsOwnScreen(saver->mainWindow));
+    DestroyWindow(saver->mainWindow);
+    saver->mainWindow = nullptr;
+    EXPECT_FALSE(DrawsOnItsOwnScreen(nullptr));
+
+    HWND host = MakePreviewHost(400, 300);
+    ASSERT_NE(host, nullptr);
+    saver->mode = RunMode::Preview;
+    saver->parentWindow = host;
+    ASSERT_TRUE(saver->CreateSaverWindows());
+    EXPECT_EQ(GetAncestor(saver->mainWindow, GA_PARENT), host);
+    EXPECT_FALSE(DrawsOnItsOwnScreen(saver->mainWindow));
+    DestroyWindow(host);
+    EXPECT_TRUE(DrainUntilQuit());
+    saver->mainWindow = nullptr;
+}
+
 TEST_F(SaverWindows, PreviewWithAMissingHostFails) {
     saver->mode = RunMode::Preview;
     saver->parentWindow = nullptr;

@@ -49,22 +49,23 @@ TEST(InputRules, WhichMessagesAndModesEndTheRun) {
     EXPECT_FALSE(MouseRuleApplies(RunMode::Preview, SaverErrorNone, true));
 }
 
-// Drives a StallWatch of a full-screen run sample by sample.
+// Drives a StallWatch of a full-screen run sample by sample, each sample of a
+// frame that is stuck (the watchdog reads nothing before that).
 class StallWatchTest : public ::testing::Test {
 protected:
     explicit StallWatchTest(bool exitOnMouse = false, SaverError error = SaverErrorNone)
         : watch(RunMode::Saver, error, exitOnMouse) {}
 
-    // Frame `frame` (0: between frames) `elapsed` ms in, with these key
-    // states and the pointer at `cursor`.
-    bool Sample(unsigned frame, DWORD elapsed,
-                std::initializer_list<std::pair<int, SHORT>> keys = {}, POINT cursor = {100, 100}) {
+    // A sample of stuck frame `frame` with these key states and the pointer
+    // at `cursor`.
+    bool Sample(unsigned frame, std::initializer_list<std::pair<int, SHORT>> keys = {},
+                POINT cursor = {100, 100}) {
         SHORT states[256] = {};
         for (auto [vk, state] : keys)
             states[vk] = state;
-        if (frame && watch.IsNewFrame(frame))
+        if (watch.IsNewFrame(frame))
             watch.WatchFrame(frame, windowLast, windowMoves);
-        return watch.Sample(frame, elapsed, states, cursor);
+        return watch.Sample(states, cursor);
     }
 
     StallWatch watch;
@@ -72,19 +73,27 @@ protected:
     DWORD windowMoves = 1;
 };
 
-TEST_F(StallWatchTest, AKeyInAFrameEndsTheRunOnceTheFrameIsStuck) {
-    EXPECT_FALSE(Sample(1, 10));
-    EXPECT_FALSE(Sample(1, 300, {{'X', kTapped}}));
-    EXPECT_FALSE(Sample(1, 1000)); // a second is not yet stuck
-    EXPECT_TRUE(Sample(1, 1001));
+TEST_F(StallWatchTest, AKeyWhileTheFrameIsStuckEndsTheRun) {
+    EXPECT_FALSE(Sample(1));
+    EXPECT_FALSE(Sample(1));
+    EXPECT_TRUE(Sample(1, {{'X', kTapped}}));
+    EXPECT_TRUE(watch.EndedByKey());
 }
 
-TEST_F(StallWatchTest, KeysOutsideTheStuckFrameAreTheWindowsToHandle) {
-    EXPECT_FALSE(Sample(0, 0, {{'X', kTapped}})); // between frames
-    EXPECT_FALSE(Sample(1, 5000));
-    EXPECT_FALSE(Sample(2, 200, {{'Y', kPressed}})); // a frame that ends in time
-    EXPECT_FALSE(Sample(3, 5000, {{'Y', kDown}}));   // held since then: not a new press
-    EXPECT_TRUE(Sample(3, 5015, {{'Z', kDown}}));    // a new key, seen held
+// What went down before the watchdog asked is not its to see: the first
+// sample of a stuck frame only says which keys are down already.
+TEST_F(StallWatchTest, TheFirstSampleOfAStuckFrameOnlyTakesTheKeysAsTheyAre) {
+    EXPECT_FALSE(Sample(1, {{'Y', kDown}, {'Z', kTapped}, {'Q', kPressed}}));
+    EXPECT_FALSE(Sample(1, {{'Y', kDown}})); // held since: not a new press
+    EXPECT_FALSE(Sample(1));                 // released
+    EXPECT_TRUE(Sample(1, {{'Y', kPressed}}));
+}
+
+TEST_F(StallWatchTest, EachStuckFrameIsWatchedAfresh) {
+    EXPECT_FALSE(Sample(1));
+    EXPECT_FALSE(Sample(2, {{'X', kTapped}})); // frame 1 ended; frame 2's first sample
+    EXPECT_FALSE(Sample(2));
+    EXPECT_TRUE(Sample(2, {{'X', kTapped}}));
 }
 
 TEST_F(StallWatchTest, SystemKeysAndMouseButtonsNeverEndIt) {
@@ -97,20 +106,23 @@ TEST_F(StallWatchTest, SystemKeysAndMouseButtonsNeverEndIt) {
     };
     unsigned frame = 1;
     for (const auto& keys : samples) {
-        EXPECT_FALSE(Sample(frame, 10, keys)) << "frame " << frame;
-        EXPECT_FALSE(Sample(frame, 2000, {})) << "frame " << frame;
+        EXPECT_FALSE(Sample(frame)) << "frame " << frame;
+        EXPECT_FALSE(Sample(frame, keys)) << "frame " << frame;
+        EXPECT_FALSE(Sample(frame)) << "frame " << frame;
         ++frame;
     }
     // Ctrl+Alt makes an ordinary key (AltGr), which does.
-    EXPECT_TRUE(Sample(frame, 2000, {{kCtrl, kDown}, {kAlt, kDown}, {'Q', kPressed}}));
+    EXPECT_FALSE(Sample(frame));
+    EXPECT_TRUE(Sample(frame, {{kCtrl, kDown}, {kAlt, kDown}, {'Q', kPressed}}));
 }
 
 TEST_F(StallWatchTest, AltDownAtTheLastSampleStillMakesTheNextKeyASystemKey) {
     // Alt+X where the sample between them saw only Alt going down.
-    EXPECT_FALSE(Sample(1, 1500, {{kAlt, kPressed}}));
-    EXPECT_FALSE(Sample(1, 1515, {{'X', kTapped}}));
-    EXPECT_FALSE(Sample(1, 1530));
-    EXPECT_TRUE(Sample(1, 1545, {{'X', kTapped}})); // Alt has been up for a sample
+    EXPECT_FALSE(Sample(1));
+    EXPECT_FALSE(Sample(1, {{kAlt, kPressed}}));
+    EXPECT_FALSE(Sample(1, {{'X', kTapped}}));
+    EXPECT_FALSE(Sample(1));
+    EXPECT_TRUE(Sample(1, {{'X', kTapped}})); // Alt has been up for a sample
 }
 
 TEST(StallWatchOrder, EveryKeyOnceWithAltAndCtrlLast) {
@@ -132,22 +144,27 @@ protected:
 
 TEST_F(StallWatchMouseTest, SixthDistinctPositionCountsOnFromTheWindowsCount) {
     windowMoves = 3; // the window saw three positions, the last at (100, 100)
-    EXPECT_FALSE(Sample(1, 100, {}, {100, 100})); // where the window saw it last
-    EXPECT_FALSE(Sample(1, 200, {}, {101, 100}));
-    EXPECT_FALSE(Sample(1, 1500, {}, {102, 100})); // five so far
-    EXPECT_FALSE(Sample(1, 1515, {}, {102, 100})); // a repeat
-    EXPECT_TRUE(Sample(1, 1530, {}, {103, 100}));
+    EXPECT_FALSE(Sample(1, {}, {100, 100})); // where the window saw it last
+    EXPECT_FALSE(Sample(1, {}, {101, 100}));
+    EXPECT_FALSE(Sample(1, {}, {102, 100})); // five so far
+    EXPECT_FALSE(Sample(1, {}, {102, 100})); // a repeat
+    EXPECT_TRUE(Sample(1, {}, {103, 100}));
+    EXPECT_FALSE(watch.EndedByKey());
 }
 
-TEST_F(StallWatchMouseTest, PositionsOfAFrameThatEndedInTimeDoNotCarryOver) {
-    windowMoves = 3;
+TEST_F(StallWatchMouseTest, AMoveBeforeTheFrameWasStuckCountsAtTheFirstSample) {
+    windowMoves = 5; // one more distinct position ends it
+    EXPECT_TRUE(Sample(1, {}, {140, 100}));
+}
+
+TEST_F(StallWatchMouseTest, PositionsOfAFrameThatEndedDoNotCarryOver) {
     for (int x = 101; x <= 104; ++x)
-        EXPECT_FALSE(Sample(1, 100, {}, {x, 100}));
-    // The next frame starts from the window's counts again (still 3 at
+        EXPECT_FALSE(Sample(1, {}, {x, 100})); // five counted
+    // The next frame starts from the window's counts again (still 1 at
     // (100, 100): the window has not been told of those positions).
-    EXPECT_FALSE(Sample(2, 1500, {}, {101, 100}));
-    EXPECT_FALSE(Sample(2, 1515, {}, {102, 100}));
-    EXPECT_TRUE(Sample(2, 1530, {}, {103, 100}));
+    for (int x = 101; x <= 104; ++x)
+        EXPECT_FALSE(Sample(2, {}, {x, 100}));
+    EXPECT_TRUE(Sample(2, {}, {105, 100}));
 }
 
 struct NoMouseCase {
@@ -161,7 +178,7 @@ TEST(StallWatchNoMouse, MouseCountsOnlyWithExitOnMouseAndDirect3D) {
         SHORT keys[256] = {};
         watch.WatchFrame(1, MousePosition{0, 0}, 5);
         for (int x = 1; x <= 20; ++x)
-            EXPECT_FALSE(watch.Sample(1, 2000, keys, POINT{x, 0})) << c.exitOnMouse;
+            EXPECT_FALSE(watch.Sample(keys, POINT{x, 0})) << c.exitOnMouse;
     }
 }
 

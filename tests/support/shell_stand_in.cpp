@@ -29,6 +29,9 @@ LRESULT RSaver::WindowProc(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+// The shell watches the loading steps (frame_watchdog.h); no watchdog here.
+void RSaver::LoadingStepShown() {}
+
 void RSaver::EndSaver() {
     ++endSaverCalls;
     if (!endSaverReleasesDevice)

@@ -166,6 +166,20 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 // Releases a handle made by this layer.
 BOOL CloseHandle(HANDLE handle);
 
+// ---- Named objects ----
+
+// CreateMutexA's answer, with a handle, when the name was already taken.
+#define ERROR_ALREADY_EXISTS 183L
+
+// Makes the named mutex `name`, or opens it when it exists: then the last
+// error is ERROR_ALREADY_EXISTS (else ERROR_SUCCESS). Deciding which is one
+// atomic step across processes. The object lives while any process holds a
+// handle to it. Names are per X display ("Local\" and "Global\" alike); a
+// program drawn into a screensaver daemon's window has that window's own.
+// Only the name is offered: the handle cannot be waited for or owned
+// (initialOwner TRUE and unnamed mutexes fail with ERROR_INVALID_PARAMETER).
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
+
 // Ends a process at once with the exit code: no clean-up handlers run. For
 // the calling process (GetCurrentProcess()) this does not return.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);

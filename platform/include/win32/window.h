@@ -256,6 +256,17 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 // The window in `relation` to another (only GW_CHILD); null when there is none.
 HWND GetWindow(HWND window, UINT relation);
 
+// The desktop window: the X root window, the parent of every top-level window.
+HWND GetDesktopWindow();
+
+// GetAncestor's relation: the parent, not the owner.
+#define GA_PARENT 1
+// The window's ancestor (only GA_PARENT): the desktop window for a top-level
+// window, else the window it sits in, which for a window made inside a
+// handed-over window (a screensaver daemon's) is that window. Null for a
+// handle that is no window.
+HWND GetAncestor(HWND window, UINT relation);
+
 // The client rectangle of any window: (0, 0) to its size.
 BOOL GetClientRect(HWND window, LPRECT rect);
 
@@ -310,9 +321,11 @@ int ShowCursor(BOOL show);
 
 // The state of a key by virtual-key code, on any thread, however busy the
 // program's windows are: 0x8000 while it is down, and 0x0001 when it went down
-// since the last call for it (keys pressed before the first call are not
-// seen). Read from the X server's own stream of device events, so a keyboard
-// grab of another window does not hide them.
+// since the last call for it. Read from the X server's own record of device
+// events, so a keyboard grab of another window does not hide them. The
+// record runs only while calls come: the first starts it (keys down then
+// read as down; earlier presses are not seen), and it ends, receiving
+// nothing more, once no call has come for 250 ms.
 SHORT GetAsyncKeyState(int virtualKey);
 
 // The pointer's position in desktop coordinates, on any thread. FALSE without

@@ -7,11 +7,17 @@
 // window instead of covering the screen itself. None of these change what
 // the switches mean: "-window-id" and "-root" start the full-screen saver, as
 // any letter the switch table does not know does.
+//
+// A handed-over window that is not a window number, or is not there, ends
+// the program here with one line on standard error and exit code 0, as a
+// failed start does: a box would wait behind the daemon's window for a
+// click that nobody can give.
+#include "platform/switches/switches.h"
 #include "platform/win32/window_system.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -33,41 +39,63 @@ void PrintHelp(const char* program) {
                 base);
 }
 
-// An X window id as the daemon writes it: decimal or 0x-prefixed hex.
-Window ParseWindowId(const char* text) {
-    if (!text || !*text)
-        return 0;
-    char* end = nullptr;
-    unsigned long value = std::strtoul(text, &end, 0);
-    return end && *end == '\0' ? static_cast<Window>(value) : 0;
+// The start-up failure's line, as the shell words it for a preview host.
+int CannotStart(const std::string& why) {
+    std::fprintf(stderr, "halvane: Initialization failed...: %s\n", why.c_str());
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Window host = ParseWindowId(std::getenv("XSCREENSAVER_WINDOW"));
+    // Where the daemon's window comes from: -window-id wins over the variable.
+    const char* source = nullptr;
+    const char* idText = nullptr;
+    bool root = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             PrintHelp(argv[0]);
             return 0;
         }
-        if (std::strcmp(argv[i], "-window-id") == 0 && i + 1 < argc) {
-            host = ParseWindowId(argv[i + 1]);
-            if (!host) {
-                std::fprintf(stderr, "%s: -window-id needs a window number, not \"%s\"\n", argv[0],
-                             argv[i + 1]);
-                return 1;
-            }
+        if (std::strcmp(argv[i], "-window-id") == 0) {
+            if (i + 1 >= argc)
+                return CannotStart("-window-id: no window number given");
+            source = "-window-id";
+            idText = argv[++i];
         } else if (std::strcmp(argv[i], "-root") == 0 || std::strcmp(argv[i], "--root") == 0) {
-            // The daemon starts its hacks with -root but hands its own window
-            // over in XSCREENSAVER_WINDOW; a window handed over wins.
-            if (host)
-                continue;
-            Display* display = win32::XDisplay();
-            if (!display)
-                return 1;
-            host = DefaultRootWindow(display);
+            root = true;
         }
+    }
+    // The daemon starts its hacks with -root but hands its own window over in
+    // XSCREENSAVER_WINDOW; a window handed over wins.
+    if (!idText && (idText = SwitchText("XSCREENSAVER_WINDOW")))
+        source = "XSCREENSAVER_WINDOW";
+
+    Window host = 0;
+    if (idText) {
+        unsigned long number = 0;
+        std::string refusal;
+        if (!ParseWindowNumber(source, idText, &number, &refusal))
+            return CannotStart(refusal);
+        Display* display = win32::XDisplay();
+        if (!display)
+            return 1;
+        XWindowAttributes attributes = {};
+        win32::XErrorTrap trap(display);
+        XGetWindowAttributes(display, static_cast<Window>(number), &attributes);
+        if (trap.Finish()) {
+            // As it was written (decimal or hexadecimal), without a long run of zeros.
+            char shown[32];
+            const bool hex = idText[0] == '0' && (idText[1] == 'x' || idText[1] == 'X');
+            std::snprintf(shown, sizeof shown, hex ? "0x%lx" : "%lu", number);
+            return CannotStart(std::string(source) + ": there is no window " + shown);
+        }
+        host = static_cast<Window>(number);
+    } else if (root) {
+        Display* display = win32::XDisplay();
+        if (!display)
+            return 1;
+        host = DefaultRootWindow(display);
     }
     if (host)
         win32::SetHostWindow(host);

@@ -18,6 +18,14 @@
 // Other swap effects keep the copy inside Present.
 //
 // Who waits for it:
+//   - EndScene waits until the previous frame is on the window before it
+//     hands the new frame's drawing to the GL. Mesa's CPU rasteriser works
+//     through the queued work of all contexts in order, and the waits inside
+//     the thread's swap wait for the last work queued by any context: a
+//     frame queued before the copy was done held the copy back by a whole
+//     frame, and the window then showed two frames 1-2 ms apart after a gap
+//     of two. The device's next frame is still prepared while the previous
+//     one is drawn; it is only queued behind the copy.
 //   - Present waits until the previous frame is on the window before it
 //     hands over the next: at most one frame is in flight, and the buffer
 //     the device draws in next is free.

@@ -87,6 +87,26 @@ TEST_P(PresentTest, ReadBackSeesEachFrameInOrder) {
     EXPECT_TRUE(ColourNear(PixelAt(10, 10), 0xFF204060, 0));
 }
 
+// A frame goes to the GL at EndScene only once the frame before is on the
+// window: a CPU rasteriser serves the queued work of every context in turn,
+// and a frame queued before the presenting thread's copy was done would hold
+// that copy back by a whole frame.
+TEST_P(PresentTest, EndSceneQueuesAFrameOnlyOnceTheOneBeforeIsShown) {
+    PlainStates();
+    const D3DCOLOR colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
+    for (int frame = 0; frame < 20; ++frame) {
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ClearTo(0xFF000000);
+        DrawQuad(-1, -1, 1, 1, 0.5f, colours[frame % 5]);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        if (frame > 0) {
+            ASSERT_EQ(WindowPixel(32, 32), colours[(frame - 1) % 5] & 0xFFFFFF)
+                << "frame " << frame;
+        }
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+}
+
 // Reset and releasing the device wait for the frame in flight, which then
 // is on the window.
 TEST_P(PresentTest, ResetAndReleaseWaitForTheFrameInFlight) {

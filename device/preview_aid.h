@@ -13,9 +13,12 @@
 //                           capture list: after its last frame)
 //   HALVANE_REPORT=path     at the end, write start-up time, frame counts and
 //                           drawing times (mean, 99th percentile, longest),
-//                           when each loading step was shown, and a line
-//                           "frame n start_ms draw_ms" for every frame (each
-//                           frame timed from its start until it is drawn)
+//                           when each loading step was shown, a line
+//                           "back_buffer n w h" for the first frame and each
+//                           frame whose back buffer has another size than the
+//                           one before, and a line "frame n start_ms draw_ms"
+//                           for every frame (each frame timed from its start
+//                           until it is drawn)
 //   HALVANE_UNPACED=1       start each frame as soon as the last one is shown,
 //                           not every 30 ms (the flight moves by frames, so
 //                           the frames are the same, only sooner)

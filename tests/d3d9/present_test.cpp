@@ -1,6 +1,8 @@
 // Presentation on a software GL, where Present hands the frame to the
 // layer's presenting thread: every later call still sees the results in
-// order, with the thread and without it (HALVANE_D3D9_PRESENT_THREAD=0).
+// order, with the thread putting frames on the window through shared memory,
+// with the thread copying through the GL (HALVANE_D3D9_PRESENT_PUT=0), and
+// without the thread (HALVANE_D3D9_PRESENT_THREAD=0).
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -14,6 +16,7 @@ namespace {
 struct PresentMode {
     const char* name;
     bool thread;
+    bool put;
 };
 
 class PresentTest : public D3D9Test, public ::testing::WithParamInterface<PresentMode> {
@@ -21,11 +24,14 @@ protected:
     void SetUp() override {
         if (!GetParam().thread)
             setenv("HALVANE_D3D9_PRESENT_THREAD", "0", 1);
+        if (!GetParam().put)
+            setenv("HALVANE_D3D9_PRESENT_PUT", "0", 1);
         D3D9Test::SetUp();
     }
     void TearDown() override {
         D3D9Test::TearDown();
         unsetenv("HALVANE_D3D9_PRESENT_THREAD");
+        unsetenv("HALVANE_D3D9_PRESENT_PUT");
     }
 
     // The window's pixel (x, y) as 0xRRGGBB.
@@ -219,8 +225,9 @@ TEST_P(PresentTest, EventQueryAnswersOnceThePresentedFrameIsDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PresentTest,
-                         ::testing::Values(PresentMode{"PresentingThread", true},
-                                           PresentMode{"InsidePresent", false}),
+                         ::testing::Values(PresentMode{"PresentingThread", true, true},
+                                           PresentMode{"PresentingThreadThroughGL", true, false},
+                                           PresentMode{"InsidePresent", false, false}),
                          [](const ::testing::TestParamInfo<PresentMode>& info) {
                              return std::string(info.param.name);
                          });

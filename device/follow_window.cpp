@@ -8,7 +8,6 @@
 // frame after a size change is drawn exactly as it would have been at that
 // size from the start. A window changing size many times costs one reset per
 // frame at most: only the last size reported before the frame counts.
-#include "d3dx/d3dx.h"
 #include "device/direct3d.h"
 #include "device/frame_check.h"
 #include "device/state_snapshot.h"

@@ -66,6 +66,17 @@ bool RSaver::CreateDevice() {
         width = aid.windowWidth;
         height = aid.windowHeight;
         SetWindowPos(mainWindow, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (mode == RunMode::Saver) {
+        // A window that did not get the screen's size was given its size by
+        // the host it is drawn in (a screensaver daemon's window or preview):
+        // the back buffer then has the window's size, and follows it.
+        RECT client = {};
+        if (GetClientRect(mainWindow, &client) && (static_cast<DWORD>(client.right) != width ||
+                                                   static_cast<DWORD>(client.bottom) != height)) {
+            followsWindow = true;
+            width = client.right > 0 ? static_cast<DWORD>(client.right) : 1;
+            height = client.bottom > 0 ? static_cast<DWORD>(client.bottom) : 1;
+        }
     }
 
     D3DPRESENT_PARAMETERS present;
@@ -98,6 +109,7 @@ bool RSaver::CreateDevice() {
         saverError = DeviceFailed;
         return false;
     }
+    presentParameters = present;
 
     // Without a matrix stack the loop reports "Unknown error": saverError stays.
     if (FAILED(D3DXCreateMatrixStack(0, &theMatrixStack)))

@@ -34,6 +34,12 @@ std::vector<float> drawMilliseconds;
 std::chrono::steady_clock::time_point firstFrameStart;
 std::vector<float> startMilliseconds; // each frame's start, after the first one's
 unsigned scenesPresented = 0;
+// The back buffer's size from each frame on where it changed: frame, width, height.
+struct SizeFrom {
+    unsigned frame;
+    DWORD width, height;
+};
+std::vector<SizeFrom> backBufferSizes;
 
 // The figures above change on the program's thread and are read by a report
 // that the watchdog may write from its own.
@@ -133,6 +139,9 @@ void WriteReport(const PreviewAid& aid, const char* ending, unsigned long keyEve
     }
     if (seconds > 0)
         Append(report, "frames_per_second %.2f\n", (scenesPresented - 1) / seconds);
+    for (const SizeFrom& size : backBufferSizes)
+        Append(report, "back_buffer %u %lu %lu\n", size.frame,
+               static_cast<unsigned long>(size.width), static_cast<unsigned long>(size.height));
     // Every frame's start and drawing time, for finding where a slow run slows.
     for (size_t i = 0; i < drawMilliseconds.size(); ++i)
         Append(report, "frame %lu %.1f %.2f\n", static_cast<unsigned long>(i + 1),
@@ -199,6 +208,9 @@ void NoteSceneFramePresented(RSaver& saver) {
             if (scenesPresented == 0)
                 firstFrameStart = frameStart;
             drawMilliseconds.push_back(static_cast<float>(drawn * 1000.0));
+            if (backBufferSizes.empty() || backBufferSizes.back().width != saver.width ||
+                backBufferSizes.back().height != saver.height)
+                backBufferSizes.push_back({scenesPresented + 1, saver.width, saver.height});
             startMilliseconds.push_back(static_cast<float>(
                 std::chrono::duration<double, std::milli>(frameStart - firstFrameStart).count()));
         }

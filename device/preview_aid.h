@@ -16,9 +16,12 @@
 //                           when each loading step was shown, how the run
 //                           ended ("ended saver", see WriteRunReport), the
 //                           key events that reached it outside its windows'
-//                           messages ("key_events n", shell/key_events.h),
-//                           and a line "frame n start_ms draw_ms" for every
-//                           frame (each timed from its start until drawn)
+//                           messages ("key_events n", shell/key_events.h), a
+//                           line "back_buffer n w h" for the first frame and
+//                           each frame whose back buffer has another size
+//                           than the one before, and a line "frame n
+//                           start_ms draw_ms" for every frame (each timed
+//                           from its start until drawn)
 //   HALVANE_UNPACED=1       start each frame as soon as the last one is shown,
 //                           not every 30 ms (the flight moves by frames, so
 //                           the frames are the same, only sooner); 0 paces

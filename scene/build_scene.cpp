@@ -8,6 +8,7 @@
 #include "d3dx/d3dx.h"
 #include "device/direct3d.h"
 #include "flight/camera.h"
+#include "scene/default_pool.h"
 #include "scene/mars_globe.h"
 #include "scene/quad_vertex.h"
 #include "scene/scene_globals.h"
@@ -52,16 +53,9 @@ bool RSaver::BuildScene() {
     theCamera->fov = 3.14159265358979f / 4;
     theCamera->changed = true;
 
-    // Refilled many times a frame: a dynamic buffer in the device's own pool,
-    // locked with D3DLOCK_DISCARD, lets the driver hand out fresh memory
-    // instead of waiting until the draws that read the old contents are done
-    // (a system-memory buffer, or a lock without the flag, waits).
-    const DWORD usage = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
-    if (FAILED(theDevice->CreateVertexBuffer(6 * sizeof(QuadVertex), usage, kQuadVertexFvf,
-                                             D3DPOOL_DEFAULT, &theTempVertexBuffer, nullptr)))
+    if (FAILED(CreateQuadBuffer(6, &theTempVertexBuffer)))
         return SceneFailure(mainWindow, "Unable to create temp vertex buffer");
-    if (FAILED(theDevice->CreateVertexBuffer(4 * sizeof(QuadVertex), usage, kQuadVertexFvf,
-                                             D3DPOOL_DEFAULT, &theTempVertexBuffer2, nullptr)))
+    if (FAILED(CreateQuadBuffer(4, &theTempVertexBuffer2)))
         // The numero sign is 0xB9 in code page 1251, the text's code page.
         return SceneFailure(mainWindow, "Unable to create temp vertex buffer \xB9"
                                         "2");

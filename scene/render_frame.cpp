@@ -28,7 +28,7 @@ void SetView(const D3DXVECTOR3& eye, const D3DXVECTOR3& at, const D3DXVECTOR3& u
 
 void RSaver::RenderFrame() {
     NoteSceneFrameStart();
-    if (!CheckDeviceAtFrameStart(*this))
+    if (!CheckDeviceAtFrameStart(*this) || !FollowWindowSize(*this))
         return;
 
     theDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);

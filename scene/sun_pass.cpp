@@ -25,3 +25,12 @@ void ReleaseSunPass(RSaver& saver) {
     delete saver.sun;
     saver.sun = nullptr;
 }
+
+void ReleaseSunDefaultPool(RSaver& saver) {
+    if (saver.sun)
+        saver.sun->ReleaseQuadBuffer();
+}
+
+bool RemakeSunDefaultPool(RSaver& saver) {
+    return !saver.sun || saver.sun->CreateQuadBuffer();
+}

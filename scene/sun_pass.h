@@ -14,3 +14,7 @@ bool CreateSunPass(RSaver& saver);
 void DrawSunPass(RSaver& saver, float angle, const D3DXVECTOR3& viewAxis, float spriteScale);
 // Releases and deletes the sun, if there is one.
 void ReleaseSunPass(RSaver& saver);
+// Releases the sun's resources in the device's own pool before a reset of
+// the device, and makes them again after it (true when there is no sun).
+void ReleaseSunDefaultPool(RSaver& saver);
+bool RemakeSunDefaultPool(RSaver& saver);

@@ -9,3 +9,9 @@ bool CreateSunPass(RSaver&) {
 void DrawSunPass(RSaver&, float, const D3DXVECTOR3&, float) {}
 
 void ReleaseSunPass(RSaver&) {}
+
+void ReleaseSunDefaultPool(RSaver&) {}
+
+bool RemakeSunDefaultPool(RSaver&) {
+    return true;
+}

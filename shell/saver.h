@@ -65,6 +65,10 @@ public:
 
     // Scene.
     bool BuildScene();
+    // Releases the scene's resources in the device's own pool, which a reset
+    // of the device needs gone, and makes the ones the frame draws with again.
+    void ReleaseDefaultPool();
+    bool RemakeDefaultPool();
     void RenderFrame();
     void DrawLoadingScreen(int step);
     // The loading screen's frame for a step is on the screen: the work up to
@@ -108,6 +112,16 @@ public:
     WORD projWidth = 0;
     WORD projHeight = 0;
     float fade = 1.0f;
+
+    // A run in a host's window (a screensaver daemon's window or preview)
+    // draws at that window's size: the back buffer follows the size the
+    // window last reported (WM_SIZE), made again at the start of a frame.
+    bool followsWindow = false;
+    DWORD windowWidth = 0; // 0: no size reported
+    DWORD windowHeight = 0;
+    // The parameters the device was created with, for resetting it to
+    // another back-buffer size.
+    D3DPRESENT_PARAMETERS presentParameters = {};
 #endif
 };
 

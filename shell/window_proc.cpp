@@ -1,5 +1,5 @@
-// RSaver::WindowProc of the main program: the shared messages, the cursor and
-// the rules that end a full-screen run.
+// RSaver::WindowProc of the main program: the shared messages, the cursor,
+// the window's size and the rules that end a full-screen run.
 #include "shell/saver.h"
 
 #include "shell/input_rules.h"
@@ -29,6 +29,14 @@ LRESULT RSaver::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             CountMousePosition(lParam, lastMousePosition, mouseMoves))
             EndSaver();
         return 0;
+    case WM_SIZE:
+        // Kept for the next frame, which gives the back buffer this size
+        // where it follows the window; a minimised window keeps its last.
+        if (wParam != SIZE_MINIMIZED && LOWORD(lParam) > 0 && HIWORD(lParam) > 0) {
+            windowWidth = LOWORD(lParam);
+            windowHeight = HIWORD(lParam);
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
     case WM_POWERBROADCAST:
         if (wParam == PBT_APMSUSPEND)
             EndSaver();

@@ -55,10 +55,7 @@ bool CSun::Create() {
         starTextures[i] = LoadSunTexture(380 + i, D3DX_FILTER_TRIANGLE);
     for (int i = 0; i < 6; ++i)
         flareShapes[i] = LoadSunTexture(390 + i, D3DX_FILTER_TRIANGLE);
-    // Refilled for every flare element: dynamic, in the device's pool, and
-    // locked with D3DLOCK_DISCARD, so that no lock waits for the last draw.
-    theDevice->CreateVertexBuffer(kQuadBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kQuadVertexFvf,
-                                  D3DPOOL_DEFAULT, &quadBuffer, nullptr);
+    CreateQuadBuffer();
 
     // A sun with a missing picture would show a bare square, so every
     // resource must be there.
@@ -71,11 +68,24 @@ bool CSun::Create() {
     return complete;
 }
 
-void CSun::Release() {
+bool CSun::CreateQuadBuffer() {
+    // Refilled for every flare element: dynamic, in the device's pool, and
+    // locked with D3DLOCK_DISCARD, so that no lock waits for the last draw.
+    return SUCCEEDED(theDevice->CreateVertexBuffer(
+               kQuadBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kQuadVertexFvf, D3DPOOL_DEFAULT,
+               &quadBuffer, nullptr)) &&
+           quadBuffer;
+}
+
+void CSun::ReleaseQuadBuffer() {
     if (quadBuffer) {
         quadBuffer->Release();
         quadBuffer = nullptr;
     }
+}
+
+void CSun::Release() {
+    ReleaseQuadBuffer();
     ReleaseTexture(flareBaseTexture);
     ReleaseTexture(haloTexture);
     ReleaseTexture(discTexture);

@@ -28,6 +28,10 @@ public:
     bool Create();
     // Releases every texture and the buffer that are present.
     void Release();
+    // The flare quad buffer alone, which lives in the device's own pool: made
+    // by Create, released and made again around a reset of the device.
+    bool CreateQuadBuffer();
+    void ReleaseQuadBuffer();
     // Draws the sun for sun angle `angle` (radians about the world y axis),
     // spinning its sprites about viewAxis (look-at point minus eye) and sizing
     // them by spriteScale; then the lens flare when the sun is near the centre.

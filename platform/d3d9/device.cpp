@@ -506,6 +506,10 @@ HRESULT Device::EndScene() {
     if (!inScene)
         return Fail(D3DERR_INVALIDCALL, "IDirect3DDevice9::EndScene", "not inside a scene");
     inScene = false;
+    // The frame before must be on the window before this one goes to the
+    // rasteriser: on a CPU rasteriser the presenting thread's copy would
+    // otherwise wait for all of this frame (see present_thread.h).
+    presenter.Wait();
     glFlush();
     return D3D_OK;
 }

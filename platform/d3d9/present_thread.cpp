@@ -19,6 +19,8 @@ bool PresentThread::Start(Display* d, GLXFBConfig config, GLXContext share, GLXD
     context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, share, True);
     if (!context)
         return false;
+    if (WindowImage::Enabled())
+        image.Open(display, window);
     stopping = false;
     worker = std::thread([this] { Run(); });
     return true;
@@ -48,6 +50,7 @@ void PresentThread::Stop() {
         changed.notify_all();
     }
     worker.join();
+    image.Close();
     glXDestroyContext(display, context);
     context = nullptr;
 }
@@ -58,6 +61,8 @@ void PresentThread::Run() {
         // Frames handed over are then dropped, so that nobody waits forever.
     } else {
         glGenFramebuffers(1, &readFramebuffer);
+        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        packInvert = extensions && std::strstr(extensions, "GL_MESA_pack_invert");
     }
     const bool usable = readFramebuffer != 0;
     for (;;) {
@@ -96,6 +101,10 @@ void PresentThread::Show(const Frame& frame) {
     // Attached anew for every frame: the device alternates two buffers.
     glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                               frame.picture);
+    if (PutOnWindow(frame)) {
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+        return;
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const bool sameSize = frame.width == frame.windowWidth && frame.height == frame.windowHeight;
     // The picture is stored as the window shows it, bottom row first (as
@@ -106,6 +115,25 @@ void PresentThread::Show(const Frame& frame) {
     // The buffer is free again only once the copy has read it.
     glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     glFinish();
+}
+
+bool PresentThread::PutOnWindow(const Frame& frame) {
+    if (!packInvert || frame.width != frame.windowWidth || frame.height != frame.windowHeight)
+        return false;
+    uint8_t* pixels = image.Pixels(frame.width, frame.height);
+    if (!pixels)
+        return false;
+    // The picture is stored as the window shows it, bottom row first; the
+    // image wants the top row first.
+    glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, image.Pitch() / 4);
+    // Returns once the pixels are read: the buffer is free again after it.
+    glReadPixels(0, 0, frame.width, frame.height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    image.Put();
+    return true;
 }
 
 } // namespace d3d9gl

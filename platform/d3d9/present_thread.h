@@ -11,13 +11,24 @@
 // How: the device draws into one of two colour buffers. Present sets a
 // fence after the frame's drawing and hands that buffer to this thread,
 // whose context shares it; the device draws the next frame into the other.
-// The thread waits for the fence, copies the buffer to the window and
-// swaps. This is the discard swap effect: after Present the back buffer
+// The thread waits for the fence and reads the buffer into a shared-memory
+// image that it puts on the window (window_image.h). Where that image cannot
+// be had (another visual, no shared memory, a window of another size than
+// the buffer), it copies the buffer into the window's GL buffer, scaled when
+// the sizes differ, and swaps. This is the discard swap effect: after Present the back buffer
 // holds an older frame. A multisampled back buffer stays one buffer: Present
 // resolves it into one of two single-sampled buffers and hands that over.
 // Other swap effects keep the copy inside Present.
 //
 // Who waits for it:
+//   - EndScene waits until the previous frame is on the window before it
+//     hands the new frame's drawing to the GL. Mesa's CPU rasteriser works
+//     through the queued work of all contexts in order, and the waits inside
+//     the thread's swap wait for the last work queued by any context: a
+//     frame queued before the copy was done held the copy back by a whole
+//     frame, and the window then showed two frames 1-2 ms apart after a gap
+//     of two. The device's next frame is still prepared while the previous
+//     one is drawn; it is only queued behind the copy.
 //   - Present waits until the previous frame is on the window before it
 //     hands over the next: at most one frame is in flight, and the buffer
 //     the device draws in next is free.
@@ -27,7 +38,8 @@
 //     in the device's context, after the drawing it reads.
 //
 // Turning it off for a test: HALVANE_D3D9_PRESENT_THREAD=0 (Present then
-// copies to the window and swaps itself, as on an accelerated GL).
+// copies to the window and swaps itself, as on an accelerated GL);
+// HALVANE_D3D9_PRESENT_PUT=0 keeps the thread but has it copy through the GL.
 #pragma once
 
 #include <condition_variable>
@@ -35,6 +47,7 @@
 #include <thread>
 
 #include "platform/d3d9/gl_api.h"
+#include "platform/d3d9/window_image.h"
 
 namespace d3d9gl {
 
@@ -73,11 +86,16 @@ private:
     };
     void Run();
     void Show(const Frame& frame);
+    // Reads the picture into the window image and puts it on the window;
+    // false when the image cannot take it.
+    bool PutOnWindow(const Frame& frame);
 
     Display* display = nullptr;
     GLXDrawable window = 0;
     GLXContext context = nullptr;
     GLuint readFramebuffer = 0;
+    WindowImage image;
+    bool packInvert = false; // GL_MESA_pack_invert: read rows top first
 
     std::thread worker;
     std::mutex mutex;

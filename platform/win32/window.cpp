@@ -383,9 +383,14 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
         }
         XResizeWindow(display, record->id, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
+        const bool resized = record->width != width || record->height != height;
         record->width = width;
         record->height = height;
         record->needsPaint = true;
+        // As the system does, the window hears of its new size at once (the
+        // X server's notice later finds the record at that size already).
+        if (resized)
+            SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
     }
     if (!(flags & SWP_NOMOVE))
         XMoveWindow(display, record->id, x, y);

@@ -1,6 +1,8 @@
 // Presentation on a software GL, where Present hands the frame to the
 // layer's presenting thread: every later call still sees the results in
-// order, with the thread and without it (HALVANE_D3D9_PRESENT_THREAD=0).
+// order, with the thread putting frames on the window through shared memory,
+// with the thread copying through the GL (HALVANE_D3D9_PRESENT_PUT=0), and
+// without the thread (HALVANE_D3D9_PRESENT_THREAD=0).
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -14,6 +16,7 @@ namespace {
 struct PresentMode {
     const char* name;
     bool thread;
+    bool put;
 };
 
 class PresentTest : public D3D9Test, public ::testing::WithParamInterface<PresentMode> {
@@ -21,11 +24,14 @@ protected:
     void SetUp() override {
         if (!GetParam().thread)
             setenv("HALVANE_D3D9_PRESENT_THREAD", "0", 1);
+        if (!GetParam().put)
+            setenv("HALVANE_D3D9_PRESENT_PUT", "0", 1);
         D3D9Test::SetUp();
     }
     void TearDown() override {
         D3D9Test::TearDown();
         unsetenv("HALVANE_D3D9_PRESENT_THREAD");
+        unsetenv("HALVANE_D3D9_PRESENT_PUT");
     }
 
     // The window's pixel (x, y) as 0xRRGGBB.
@@ -85,6 +91,26 @@ TEST_P(PresentTest, ReadBackSeesEachFrameInOrder) {
     // A frame drawn after Present reads back as itself.
     ClearTo(0xFF204060);
     EXPECT_TRUE(ColourNear(PixelAt(10, 10), 0xFF204060, 0));
+}
+
+// A frame goes to the GL at EndScene only once the frame before is on the
+// window: a CPU rasteriser serves the queued work of every context in turn,
+// and a frame queued before the presenting thread's copy was done would hold
+// that copy back by a whole frame.
+TEST_P(PresentTest, EndSceneQueuesAFrameOnlyOnceTheOneBeforeIsShown) {
+    PlainStates();
+    const D3DCOLOR colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
+    for (int frame = 0; frame < 20; ++frame) {
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ClearTo(0xFF000000);
+        DrawQuad(-1, -1, 1, 1, 0.5f, colours[frame % 5]);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        if (frame > 0) {
+            ASSERT_EQ(WindowPixel(32, 32), colours[(frame - 1) % 5] & 0xFFFFFF)
+                << "frame " << frame;
+        }
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
 }
 
 // Reset and releasing the device wait for the frame in flight, which then
@@ -199,8 +225,9 @@ TEST_P(PresentTest, EventQueryAnswersOnceThePresentedFrameIsDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PresentTest,
-                         ::testing::Values(PresentMode{"PresentingThread", true},
-                                           PresentMode{"InsidePresent", false}),
+                         ::testing::Values(PresentMode{"PresentingThread", true, true},
+                                           PresentMode{"PresentingThreadThroughGL", true, false},
+                                           PresentMode{"InsidePresent", false, false}),
                          [](const ::testing::TestParamInfo<PresentMode>& info) {
                              return std::string(info.param.name);
                          });

@@ -503,6 +503,70 @@ hack_window)
     eventually 10 follows || fail "the saver window did not follow the host to 200x150"
     kill "$hack_pid"
     ;;
+hosted_resize)
+    # The real program in a host's window that is laid out after it is handed
+    # over and changes size while the saver runs (a preferences dialog's
+    # preview widget starts at 1 x 1): the back buffer follows every size,
+    # tiny ones too, and the frames after the last change are drawn as in a
+    # window of that size from the start, with the planet round.
+    export HALVANE_SEED=7 HALVANE_FRAMES=100
+    pictures() { # NAME: the pictures and report of one run, in $work/NAME
+        mkdir -p "$work/$1"
+        export HALVANE_CAPTURE=$2 HALVANE_CAPTURE_DIR=$work/$1 HALVANE_REPORT=$work/$1/report.txt
+    }
+    captured() { [ -s "$work/$1/frame-$2.png" ]; }
+    size_of() { identify -format '%wx%h' "$1" 2>/dev/null; }
+
+    host_window 1 1 $((120000 * slow)) "$work/size"
+    pictures resized 10,20,30,40,100
+    XSCREENSAVER_WINDOW=$host_handle "$program" -root >"$work/resized.out" 2>&1 &
+    resized_pid=$!
+    pids+=("$resized_pid")
+    size=1
+    for wanted in "200 150" "1 1" "640 360" "480 300"; do
+        eventually $((30 * slow)) captured resized $((size * 10)) ||
+            fail "no frame $((size * 10)) from the hosted run"
+        echo "$wanted" >"$work/size"
+        eventually $((10 * slow)) output_has "$work/host.out" "^size $wanted\$" ||
+            fail "the host did not take the size $wanted"
+        size=$((size + 1))
+    done
+    finishes "$resized_pid" $((60 * slow)) || fail "the hosted run did not end after frame 100"
+    # The report's back-buffer sizes: the host's 1 x 1, then each size given.
+    sizes=$(awk '/^back_buffer / { printf "%s%sx%s", sep, $3, $4; sep = " " }' "$work/resized/report.txt")
+    [ "$sizes" = "1x1 200x150 1x1 640x360 480x300" ] ||
+        fail "the back buffer took the sizes '$sizes', not '1x1 200x150 1x1 640x360 480x300'"
+    [ "$(size_of "$work/resized/frame-100.png")" = 480x300 ] ||
+        fail "frame 100 is $(size_of "$work/resized/frame-100.png"), not the window's 480x300"
+
+    # The same frame from a run in a 480 x 300 host from the start: the same picture.
+    kill "$host_pid" 2>/dev/null
+    host_window 480 300 $((120000 * slow))
+    pictures fixed 100
+    XSCREENSAVER_WINDOW=$host_handle "$program" -root >"$work/fixed.out" 2>&1 &
+    fixed_pid=$!
+    pids+=("$fixed_pid")
+    finishes "$fixed_pid" $((60 * slow)) || fail "the run in a 480x300 host did not end after frame 100"
+    differing=$(compare -metric AE "$work/fixed/frame-100.png" "$work/resized/frame-100.png" null: 2>&1)
+    [ "$differing" = 0 ] ||
+        fail "frame 100 after the size changes differs from a 480x300 run's in $differing pixels"
+
+    # Round: the 480 x 300 frame is the middle of a 16:9 frame of the same
+    # height (534 x 300: the same vertical view, 27 columns more each side),
+    # not that frame squeezed to 480 columns. The sky alone differs, as it
+    # is drawn to the monitor setting's shape whatever the window's.
+    pictures wide 100
+    HALVANE_WINDOW=534x300 run "$program" /s >"$work/wide.out" 2>&1 || fail "the 534x300 run failed"
+    unset HALVANE_CAPTURE HALVANE_CAPTURE_DIR HALVANE_REPORT HALVANE_SEED HALVANE_FRAMES
+    convert "$work/wide/frame-100.png" -crop 480x300+27+0 +repage "$work/middle.png"
+    convert "$work/wide/frame-100.png" -resize '480x300!' "$work/squeezed.png"
+    apart() { compare -metric AE -fuzz 3% "$1" "$work/fixed/frame-100.png" null: 2>&1; }
+    middle=$(apart "$work/middle.png") squeezed=$(apart "$work/squeezed.png")
+    echo "pixels apart from the 480x300 frame: the 16:9 frame's middle $middle, squeezed $squeezed"
+    [ "$middle" -lt 14400 ] && [ "$squeezed" -gt $((3 * middle)) ] ||
+        fail "the 480x300 frame is not the middle of a 16:9 one: $middle pixels apart (at most 14400 expected), squeezed $squeezed (more than 3 times that expected)"
+    cp "$work/fixed/frame-100.png" /tmp/halvane-e2e-hosted-480x300.png
+    ;;
 directx_prompt)
     # No Direct3D library: the prompt; No ends the run, Yes opens the page first.
     fake_opener

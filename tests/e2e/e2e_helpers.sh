@@ -115,11 +115,12 @@ fake_opener() {
     export PATH=$work/bin:$PATH
 }
 
-# host_window W H MS: a host window of the helper program $host, W x H at
-# (100, 100), for MS milliseconds; its handle in $host_handle. The helper
-# says "child" in $work/host.out once a preview window is inside it.
+# host_window W H MS [FILE]: a host window of the helper program $host, W x H
+# at (100, 100), for MS milliseconds; its handle in $host_handle. The helper
+# says "child" in $work/host.out once a preview window is inside it. With
+# FILE, it takes each size "W H" written there and says "size W H".
 host_window() {
-    start_program host "$host" host "$1" "$2" "$3"
+    start_program host "$host" host "$@"
     host_pid=$started
     local i
     for ((i = 0; i < 100 * slow; i++)); do

@@ -2,10 +2,13 @@
 // plays the screensaver host's part (a preview window to draw into, a window
 // with a given title standing in for an open dialog) and writes settings.
 //
-//   e2e_host host W H MS        a W x H window at (100, 100); prints its
+//   e2e_host host W H MS [FILE] a W x H window at (100, 100); prints its
 //                               handle, "child" once a window of another
 //                               program is inside it, keeps it MS ms,
-//                               destroys it, ends
+//                               destroys it, ends. With FILE, it takes each
+//                               size "W H" written there (as a preview widget
+//                               is laid out after it is handed over) and
+//                               prints "size W H" once it has
 //   e2e_host titled TITLE MS    a window titled TITLE; prints its handle and
 //                               "activated" once another program brings it
 //                               to the front
@@ -57,9 +60,29 @@ HWND MakeWindow(const char* title, int width, int height, DWORD exStyle = 0) {
                            height, nullptr, nullptr, windowClass.hInstance, nullptr);
 }
 
+// Gives the host window the size last written to `path` ("W H"), when that
+// is a new one.
+void FollowSizeFile(HWND host, const char* path, int& width, int& height) {
+    FILE* file = std::fopen(path, "r");
+    if (!file)
+        return;
+    int w = 0, h = 0;
+    const bool read = std::fscanf(file, "%d %d", &w, &h) == 2;
+    std::fclose(file);
+    if (!read || w < 1 || h < 1 || (w == width && h == height))
+        return;
+    SetWindowPos(host, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    width = w;
+    height = h;
+    std::printf("size %d %d\n", w, h);
+    std::fflush(stdout);
+}
+
 // Serves the window's messages for `milliseconds`; with a host window, says
-// "child" when a preview first appears inside it (the tests wait for that).
-void Pump(DWORD milliseconds, HWND host = nullptr) {
+// "child" when a preview first appears inside it (the tests wait for that),
+// and follows the size file if there is one.
+void Pump(DWORD milliseconds, HWND host = nullptr, const char* sizeFile = nullptr, int width = 0,
+          int height = 0) {
     DWORD start = GetTickCount();
     MSG message;
     bool childSeen = false;
@@ -73,6 +96,8 @@ void Pump(DWORD milliseconds, HWND host = nullptr) {
             std::printf("child\n");
             std::fflush(stdout);
         }
+        if (host && sizeFile)
+            FollowSizeFile(host, sizeFile, width, height);
         Sleep(10);
     }
 }
@@ -80,13 +105,15 @@ void Pump(DWORD milliseconds, HWND host = nullptr) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "host") == 0) {
-        HWND window = MakeWindow("Halvane E2E host", std::atoi(argv[2]), std::atoi(argv[3]));
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "host") == 0) {
+        const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
+        HWND window = MakeWindow("Halvane E2E host", width, height);
         if (!window)
             return 1;
         std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
         std::fflush(stdout);
-        Pump(static_cast<DWORD>(std::atoi(argv[4])), window);
+        Pump(static_cast<DWORD>(std::atoi(argv[4])), window, argc == 6 ? argv[5] : nullptr, width,
+             height);
         DestroyWindow(window);
         Pump(200);
         return 0;
@@ -126,7 +153,8 @@ int main(int argc, char** argv) {
         WriteSettingInt("Settings", argv[2], std::atoi(argv[3]));
         return 0;
     }
-    std::fprintf(
-        stderr, "usage: e2e_host host W H MS | daemon W H MS | titled TITLE MS | set NAME VALUE\n");
+    std::fprintf(stderr, "usage: e2e_host host W H MS [FILE] | daemon W H MS | titled TITLE MS | "
+                         "set NAME VALUE
+");
     return 2;
 }

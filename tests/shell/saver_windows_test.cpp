@@ -288,6 +288,22 @@ TEST_F(SaverWindows, SuspendEndsTheSaver) {
     EXPECT_FALSE(IsWindow(window));
 }
 
+TEST_F(SaverWindows, TheWindowsNewSizeIsKeptForTheNextFrame) {
+    MakeOneSaverWindow();
+    ASSERT_TRUE(SetWindowPos(saver->mainWindow, nullptr, 0, 0, 320, 200,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+    EXPECT_EQ(saver->windowWidth, 320u);
+    EXPECT_EQ(saver->windowHeight, 200u);
+    // A minimised window, or one of no size, keeps the size it had.
+    SendMessageA(saver->mainWindow, WM_SIZE, SIZE_MINIMIZED, 0);
+    SendMessageA(saver->mainWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(0, 0));
+    EXPECT_EQ(saver->windowWidth, 320u);
+    EXPECT_EQ(saver->windowHeight, 200u);
+}
+
 TEST_F(SaverWindows, CloseDestroysAPreviewButNotTheSaver) {
     HWND host = MakePreviewHost(200, 150);
     saver->mode = RunMode::Preview;

@@ -233,6 +233,7 @@ void FakeDevice::Register(const void* object, const std::string& name) {
 void FakeDevice::Unregister(const void* object) {
     if (names.erase(object))
         --liveObjects;
+    defaultPool.erase(object);
 }
 
 HRESULT FakeDevice::ResultOf(const std::string& method) const {
@@ -297,9 +298,20 @@ HRESULT FakeDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
     log.Add(Call("Reset", Num(parameters->BackBufferWidth), Num(parameters->BackBufferHeight),
                  Num(parameters->BackBufferFormat), Num(parameters->Windowed)));
     lastReset = *parameters;
-    HRESULT result = ResultOf("Reset");
-    if (SUCCEEDED(result))
+    HRESULT result = ResultOf("Reset#" + std::to_string(++counters["resetcalls"]));
+    if (result == D3D_OK)
+        result = ResultOf("Reset");
+    if (!defaultPool.empty()) {
+        log.Add("Reset refused: " + std::to_string(defaultPool.size()) +
+                " resources of the default pool are alive");
+        result = D3DERR_INVALIDCALL;
+    }
+    if (SUCCEEDED(result)) {
         renderStates.clear();
+        samplerStates.clear();
+        stageStates.clear();
+        transforms.clear();
+    }
     return result;
 }
 
@@ -345,6 +357,8 @@ HRESULT FakeDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
     FakeTexture* made =
         new FakeTexture(this, NextName("tex"), width, height, levels, usage, format, pool);
     Register(made, made->name);
+    if (pool == D3DPOOL_DEFAULT)
+        defaultPool.insert(made);
     if (texturesUseMemory) {
         UINT used = 0;
         for (FakeSurface* level : made->levels)
@@ -374,6 +388,8 @@ HRESULT FakeDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
     desc.FVF = fvf;
     FakeVertexBuffer* made = new FakeVertexBuffer(this, NextName("vb"), desc);
     Register(made, made->name);
+    if (pool == D3DPOOL_DEFAULT)
+        defaultPool.insert(made);
     *buffer = made;
     return D3D_OK;
 }
@@ -393,6 +409,8 @@ HRESULT FakeDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
     desc.Size = length;
     FakeIndexBuffer* made = new FakeIndexBuffer(this, NextName("ib"), desc);
     Register(made, made->name);
+    if (pool == D3DPOOL_DEFAULT)
+        defaultPool.insert(made);
     *buffer = made;
     return D3D_OK;
 }
@@ -413,6 +431,8 @@ HRESULT FakeDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORM
     desc.Height = height;
     FakeSurface* made = new FakeSurface(this, NextName("surf"), desc);
     Register(made, made->name);
+    if (pool == D3DPOOL_DEFAULT)
+        defaultPool.insert(made);
     *surface = made;
     return D3D_OK;
 }
@@ -503,21 +523,29 @@ HRESULT FakeDevice::GetTexture(DWORD, IDirect3DBaseTexture9** texture) {
 
 HRESULT FakeDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     log.Add(Call("SetTextureStageState", Num(stage), Num(type), Num(value)));
-    return ResultOf("SetTextureStageState");
+    HRESULT result = ResultOf("SetTextureStageState");
+    if (result == D3D_OK)
+        stageStates[{stage, type}] = value;
+    return result;
 }
 
-HRESULT FakeDevice::GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD* value) {
-    *value = 0;
+HRESULT FakeDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+    auto it = stageStates.find({stage, type});
+    *value = it == stageStates.end() ? 0 : it->second;
     return D3D_OK;
 }
 
 HRESULT FakeDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     log.Add(Call("SetSamplerState", Num(sampler), Num(type), Num(value)));
-    return ResultOf("SetSamplerState");
+    HRESULT result = ResultOf("SetSamplerState");
+    if (result == D3D_OK)
+        samplerStates[{sampler, type}] = value;
+    return result;
 }
 
-HRESULT FakeDevice::GetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD* value) {
-    *value = 0;
+HRESULT FakeDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
+    auto it = samplerStates.find({sampler, type});
+    *value = it == samplerStates.end() ? 0 : it->second;
     return D3D_OK;
 }
 

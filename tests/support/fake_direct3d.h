@@ -16,7 +16,8 @@
 // values are kept in `transforms`, `vertexConstants` and `pixelConstants`.
 //
 // Results are set by the test: `results["Method"]` is returned by that method
-// instead of D3D_OK (methods that return objects then give none), and the
+// instead of D3D_OK (methods that return objects then give none;
+// `results["Reset#2"]` only by the second Reset, and so on), and the
 // finer knobs below (refused states, failing locks, capabilities, free memory,
 // cooperative levels) cover the cases the scene and device code tell apart.
 // Objects are reference counted; their final Release is logged as
@@ -260,6 +261,12 @@ public:
     std::vector<Draw> draws;
     D3DPRESENT_PARAMETERS lastReset{};
     int liveObjects = 0; // fake objects made and not yet released
+    // Sampler and texture-stage states last accepted, by (unit, state).
+    std::map<std::pair<DWORD, DWORD>, DWORD> samplerStates, stageStates;
+
+    // Resources of the device's own pool, made and not yet released: Reset
+    // fails while there are any, as the runtime's does.
+    std::set<const void*> defaultPool;
 
     // Next name for an object of this kind ("tex" -> "tex1", "tex2", ...).
     std::string NextName(const std::string& kind);

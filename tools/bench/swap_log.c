@@ -1,7 +1,10 @@
 // Preloaded into a measured program by tools/benchmark.sh: appends the wall
 // clock time (microseconds since the epoch) of every buffer swap, GLX or EGL,
-// to the file named by SWAP_LOG, one line each. A line is written whole with
-// one write(2), so swaps from several threads never mix.
+// to the file named by SWAP_LOG, one line each. A picture put on a window
+// through shared memory (XShmPutImage) outside a swap counts as a swap too:
+// that is how the saver's Direct3D layer shows its frames on a software GL
+// (the GL's own swap puts its picture that way, and is counted once). A line
+// is written whole with one write(2), so swaps from several threads never mix.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -47,19 +50,42 @@ static void NoteSwap(void) {
 static const char* const glx[] = {"libGLX.so.0", "libGL.so.1", 0};
 static const char* const egl[] = {"libEGL.so.1", 0};
 
+// Set while this thread is inside a swap, whose own puts are not counted.
+static __thread int swapping;
+
 void glXSwapBuffers(void* display, unsigned long drawable) {
     static void (*next)(void*, unsigned long);
     if (!next)
         next = (void (*)(void*, unsigned long))Next("glXSwapBuffers", glx);
+    swapping = 1;
     next(display, drawable);
+    swapping = 0;
     NoteSwap();
+}
+
+static const char* const xext[] = {"libXext.so.6", 0};
+
+int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int srcX,
+                 int srcY, int dstX, int dstY, unsigned width, unsigned height, int sendEvent) {
+    static int (*next)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned,
+                       int);
+    if (!next)
+        next = (int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned,
+                        int))Next("XShmPutImage", xext);
+    int result = next(display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height,
+                      sendEvent);
+    if (!swapping)
+        NoteSwap();
+    return result;
 }
 
 unsigned eglSwapBuffers(void* display, void* surface) {
     static unsigned (*next)(void*, void*);
     if (!next)
         next = (unsigned (*)(void*, void*))Next("eglSwapBuffers", egl);
+    swapping = 1;
     unsigned ok = next(display, surface);
+    swapping = 0;
     NoteSwap();
     return ok;
 }

@@ -50,6 +50,11 @@ typedef WORD ATOM;
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
+// WM_SIZE kinds (wParam).
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+
 // WM_POWERBROADCAST events.
 #define PBT_APMSUSPEND 0x0004
 

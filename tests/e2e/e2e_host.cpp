@@ -154,7 +154,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr, "usage: e2e_host host W H MS [FILE] | daemon W H MS | titled TITLE MS | "
-                         "set NAME VALUE
-");
+                         "set NAME VALUE\n");
     return 2;
 }

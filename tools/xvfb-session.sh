@@ -1,5 +1,15 @@
-# Sourced by the test and run scripts: starts a virtual X display on a free
-# display number and a fresh Wine prefix, and stops both when the shell exits.
+# Sourced by the test and run scripts: a virtual X display on a free display
+# number, a fresh Wine prefix, and the end of both.
+#
+#   halvane_start_xvfb        Xvfb on a free display; exports DISPLAY
+#   halvane_start_wine        a fresh prefix; exports WINEPREFIX and the
+#                             Wine settings of the tests
+#   halvane_make_wine_prefix  makes the prefix WINEPREFIX names
+#   halvane_wine_fresh_settings  Halvane's settings as on a new machine
+#   halvane_stop_session      ends the display and the prefix's processes and
+#                             removes the prefix, where this shell started
+#                             them (halvane_on_exit of tools/script-ends.sh
+#                             calls it at the end)
 halvane_start_xvfb() {
     local n
     for n in $(seq $((90 + $$ % 400)) 999); do
@@ -11,9 +21,12 @@ halvane_start_xvfb() {
     HALVANE_XVFB_PID=$!
     export DISPLAY=:$n
     for _ in $(seq 1 100); do
-        [ -e /tmp/.X11-unix/X$n ] && break
+        [ -e /tmp/.X11-unix/X$n ] && return 0
+        kill -0 "$HALVANE_XVFB_PID" 2>/dev/null || break
         sleep 0.05
     done
+    echo "xvfb-session: Xvfb did not start on display :$n" >&2
+    return 1
 }
 
 halvane_start_wine() {
@@ -23,6 +36,11 @@ halvane_start_wine() {
     # No Mono or Gecko prompts, and no crash debugger: a crashing test program
     # must end (and fail) instead of waiting for a debugger that never comes.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+    halvane_make_wine_prefix
+}
+
+# Makes the Wine prefix WINEPREFIX names, ready for the programs.
+halvane_make_wine_prefix() {
     timeout 120 wineboot -i >/dev/null 2>&1 || true
     timeout 60 wineserver -w || true
     # Run one program before the tests, with its output going nowhere: the
@@ -41,8 +59,20 @@ halvane_wine_fresh_settings() {
     timeout 60 wine reg delete 'HKCU\Software\Tellwright\Halvane' /f >/dev/null 2>&1 || true
 }
 
+# Only what this shell started itself: a display and prefix it was handed
+# (DISPLAY and WINEPREFIX set by the caller) stay.
 halvane_stop_session() {
-    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+    if [ -n "${HALVANE_WINE_DIR:-}" ]; then
+        WINEPREFIX=$HALVANE_WINE_DIR/prefix wineserver -k >/dev/null 2>&1 || true
+        rm -rf "$HALVANE_WINE_DIR"
+    fi
     [ -n "${HALVANE_XVFB_PID:-}" ] && kill "$HALVANE_XVFB_PID" 2>/dev/null || true
-    [ -n "${HALVANE_WINE_DIR:-}" ] && rm -rf "$HALVANE_WINE_DIR" || true
+    HALVANE_WINE_DIR="" HALVANE_XVFB_PID=""
 }
+
+# Run rather than sourced: its usage, or what it is for.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    source "$(dirname "$0")/command-line.sh"
+    case "${1:-}" in --help | -h) halvane_usage; exit 0 ;; esac
+    halvane_bad_use "is sourced by other scripts, not run"
+fi

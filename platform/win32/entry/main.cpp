@@ -27,7 +27,7 @@ void PrintHelp(const char* program) {
                 "  /a               do nothing (password change)\n"
                 "  -window-id ID    run inside X window ID (also XSCREENSAVER_WINDOW)\n"
                 "  -root            run on the root window\n"
-                "  --help           show this text\n"
+                "  -h, --help       show this text\n"
                 "\n"
                 "Switches may start with \"/\" or \"-\", in either case.\n",
                 base);
@@ -47,16 +47,18 @@ Window ParseWindowId(const char* text) {
 int main(int argc, char** argv) {
     Window host = ParseWindowId(std::getenv("XSCREENSAVER_WINDOW"));
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
+        // "-h" too, as every Linux program answers it, though the switch
+        // table would take the letter for a full-screen run.
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             PrintHelp(argv[0]);
             return 0;
         }
-        if (std::strcmp(argv[i], "-window-id") == 0 && i + 1 < argc) {
-            host = ParseWindowId(argv[i + 1]);
+        if (std::strcmp(argv[i], "-window-id") == 0) {
+            host = i + 1 < argc ? ParseWindowId(argv[i + 1]) : 0;
             if (!host) {
                 std::fprintf(stderr, "%s: -window-id needs a window number, not \"%s\"\n", argv[0],
-                             argv[i + 1]);
-                return 1;
+                             i + 1 < argc ? argv[i + 1] : "");
+                return 2;
             }
         } else if (std::strcmp(argv[i], "-root") == 0 || std::strcmp(argv[i], "--root") == 0) {
             // The daemon starts its hacks with -root but hands its own window

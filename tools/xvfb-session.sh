@@ -43,11 +43,17 @@ halvane_start_wine() {
 halvane_make_wine_prefix() {
     timeout 120 wineboot -i >/dev/null 2>&1 || true
     timeout 60 wineserver -w || true
-    # Run one program before the tests, with its output going nowhere: the
-    # first start after the prefix is made leaves Wine's background processes
-    # holding the starter's output open, which would keep the first test
-    # "running" until it times out.
-    timeout 60 wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+    # No window manager runs on these displays, and Wine 8 waits two seconds
+    # for one each time it hides a window it leaves to the manager (a caption,
+    # a dialog, a full-screen popup), says "wait_for_withdrawn_state ... wait
+    # timed out" and goes on: tens of seconds a test. Unmanaged, Wine places
+    # and frames its windows itself, as it would with no manager anyway.
+    # This is also the one program run before the tests with its output going
+    # nowhere: the first start after the prefix is made leaves Wine's
+    # background processes holding the starter's output open, which would keep
+    # the first test "running" until it times out.
+    timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+        </dev/null >/dev/null 2>&1 || true
 }
 
 # Settings as on a machine that never ran Halvane. Every Wine program of a

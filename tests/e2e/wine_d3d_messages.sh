@@ -30,7 +30,10 @@ halvane_wine_fresh_settings
 source "$here/wine_own_messages.sh"
 
 # Frames 1..150 of seed 7 show the planet with and without the sun and flare.
-HALVANE_SEED=7 HALVANE_FRAMES=150 HALVANE_REPORT="$work/report.txt" WINEDEBUG=warn+all \
+# Every channel's warnings but the heap's: with those on, Wine checks its whole
+# heap at each allocation, which added 3.4 s to the loading screen (Wine 8, 2
+# cores), and no heap message is read here.
+HALVANE_SEED=7 HALVANE_FRAMES=150 HALVANE_REPORT="$work/report.txt" WINEDEBUG=warn+all,warn-heap \
     timeout 300 wine "$program" /s </dev/null >"$work/out.txt" 2>"$work/err.txt"
 status=$?
 timeout 60 wineserver -w || true

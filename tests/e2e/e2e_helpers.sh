@@ -7,7 +7,7 @@
 #
 # Sets work, pids and slow (how many times longer a Wine start takes).
 # failed_shot, when set, names where fail keeps the last screenshot.
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "FAIL: cannot make a work directory" >&2; exit 1; }
 pids=()
 
 # At the end: the programs started (and what they started), case_cleanup

@@ -11,7 +11,7 @@ program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tools/xvfb-session.sh
 source "$here/../../tools/xvfb-session.sh"
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "FAIL: cannot make a work directory" >&2; exit 1; }
 cleanup() {
     [ -n "${own_session:-}" ] && halvane_stop_session
     rm -rf "$work"

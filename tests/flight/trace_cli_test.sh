@@ -7,7 +7,7 @@ set -uo pipefail
 trace=$1
 shift
 emulator=("$@")
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "FAIL: cannot make a work directory" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() {

@@ -11,7 +11,7 @@ set -uo pipefail
 source_dir=$1
 declare -A programs=([halvane]=$2 [halvane-scr]=$3 [halvane-trace]=$4 [assetgen]=$5
     [halvane-d3dtest]=$6)
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "FAIL: cannot make a work directory" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
 
 # The stand-ins, first on the path.

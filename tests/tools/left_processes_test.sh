@@ -11,7 +11,7 @@
 #   left_processes_test.sh SOURCE
 set -uo pipefail
 source_dir=$1
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "FAIL: cannot make a work directory" >&2; exit 1; }
 mark=HALVANE_LEFT_PROCESSES_TEST=$$.$RANDOM
 failures=0
 

@@ -1,7 +1,7 @@
 # Sourced by the test and run scripts: a virtual X display on a free display
 # number, a fresh Wine prefix, and the end of both.
 #
-#   halvane_start_xvfb        Xvfb on a free display; exports DISPLAY
+#   halvane_start_xvfb        Xvfb on a display of its own; exports DISPLAY
 #   halvane_start_wine        a fresh prefix; exports WINEPREFIX and the
 #                             Wine settings of the tests
 #   halvane_make_wine_prefix  makes the prefix WINEPREFIX names
@@ -11,22 +11,29 @@
 #                             them (halvane_on_exit of tools/script-ends.sh
 #                             calls it at the end)
 halvane_start_xvfb() {
-    local n
-    for n in $(seq $((90 + $$ % 400)) 999); do
-        if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then break; fi
-    done
+    local number_file number
+    number_file=$(mktemp)
+    # Xvfb takes a free display number itself and writes it once it accepts
+    # clients (-displayfd): two sessions that start at the same moment (other
+    # checkouts' tests on the same machine) cannot end up on one display, as
+    # they could when each picked a number whose socket was not there yet.
     # -noreset: by default the server resets when its last client leaves, and a
     # client that connects in that moment (the next test's program) is dropped.
-    Xvfb :$n -screen 0 1920x1080x24 +extension GLX +extension RANDR -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 +extension GLX +extension RANDR -nolisten tcp -noreset \
+        3>"$number_file" >/dev/null 2>&1 &
     HALVANE_XVFB_PID=$!
-    export DISPLAY=:$n
-    for _ in $(seq 1 100); do
-        [ -e /tmp/.X11-unix/X$n ] && return 0
+    for _ in $(seq 1 200); do
+        number=$(tr -dc '0-9' <"$number_file")
+        [ -n "$number" ] && break
         kill -0 "$HALVANE_XVFB_PID" 2>/dev/null || break
         sleep 0.05
     done
-    echo "xvfb-session: Xvfb did not start on display :$n" >&2
-    return 1
+    rm -f "$number_file"
+    if [ -z "$number" ]; then
+        echo "xvfb-session: Xvfb did not start (it named no display within 10 s)" >&2
+        return 1
+    fi
+    export DISPLAY=:$number
 }
 
 halvane_start_wine() {

@@ -86,6 +86,7 @@ cp "$XDG_CONFIG_HOME/halvane/registry" "$work/registry.before"
 # The daemon's window: 480 x 360 at (100, 100).
 "$host" host 480 360 60000 >"$work/host.out" 2>&1 &
 pids+=($!)
+window=""
 for _ in $(seq 1 100); do
     window=$(head -n 1 "$work/host.out" 2>/dev/null | tr -d '\r' || true)
     [[ "$window" =~ ^[0-9]+$ ]] && break
@@ -150,6 +151,7 @@ if command -v xscreensaver >/dev/null && command -v setpriv >/dev/null && id nob
     pids+=($!)
     sleep 2
     daemon_run xscreensaver-command -activate >/dev/null 2>&1 || fail "the daemon did not take the activate command"
+    daemon_window=""
     for _ in $(seq 1 40); do
         sleep 1
         daemon_window=$(sed -n 's/.*forked "halvane.*" in pid [0-9]* on window \(0x[0-9a-f]*\).*/\1/p' \

@@ -89,7 +89,14 @@ halvane_show_failures() {
             fi
             for name in $failed; do
                 echo "--- $label: $name"
-                halvane_test_output "$halvane_failure_dir/$n.log" "$name" | tail -n "$halvane_failure_lines"
+                halvane_test_output "$halvane_failure_dir/$n.log" "$name" >"$halvane_failure_dir/output"
+                if [ -s "$halvane_failure_dir/output" ]; then
+                    tail -n "$halvane_failure_lines" "$halvane_failure_dir/output"
+                else
+                    # A test ctest could not start (its program missing) has an
+                    # empty output in the log; ctest said why as it ran.
+                    echo "(no output: it printed nothing, or ctest could not start it, as ctest said above)"
+                fi
             done
         else
             [ -n "$failed" ] || echo "--- $label: no log (its output is above)"

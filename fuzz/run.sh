@@ -5,21 +5,35 @@
 # (build/linux/resources/assets) and small inputs made here; each harness's
 # corpus grows in build/fuzz/corpus/NAME between runs.
 #
-#   fuzz/run.sh [SECONDS] [HARNESS...]      e.g. fuzz/run.sh 600, fuzz/run.sh 30 jpeg inflate
+#   fuzz/run.sh [SECONDS [HARNESS...]]      e.g. fuzz/run.sh 600, fuzz/run.sh 30 jpeg inflate
+#   fuzz/run.sh --help                      this text
+#
+# fuzz/run.sh 600 (all 15 harnesses, 6 at once) takes about 30 minutes.
 #
 # Prints one line a harness (inputs run, findings). Exit status:
 #   0  every harness ran its time and found nothing
 #   1  a harness found something (the input is in build/fuzz/findings/NAME,
 #      the report in build/fuzz/logs/NAME.log), or ended early on its own
-#   2  wrong use: no Linux build's assets, no such harness
+#   2  wrong use: a bad argument, no Linux build's assets, no such harness
 #   3  the harnesses did not build (the build's error is printed)
 set -eu
-seconds=${1:-60}
-shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
+halvane_script=fuzz/run.sh
+source "$root/tools/command-line.sh"
+source "$root/tools/script-ends.sh"
+case "${1:-}" in --help | -h) halvane_usage; exit 0 ;; esac
+seconds=${1:-60}
+halvane_whole SECONDS "$seconds" 1
+shift || true
+jobs=${HALVANE_FUZZ_JOBS:-6}
+halvane_whole HALVANE_FUZZ_JOBS "$jobs" 1 1000
+for name in "$@"; do
+    [ -f "$root/fuzz/${name}_fuzz.cpp" ] || halvane_bad_use "no harness \"$name\" (fuzz/NAME_fuzz.cpp)"
+done
+halvane_name_failures
+halvane_on_exit
 build=$root/build/fuzz
 assets=$root/build/linux/resources/assets
-jobs=${HALVANE_FUZZ_JOBS:-6}
 
 if [ ! -f "$assets/420.fx" ]; then
     echo "fuzz/run.sh: no generated assets in $assets: build the Linux preset first" >&2
@@ -32,7 +46,7 @@ build_log=$build/build.log
 if { [ -f "$build/build.ninja" ] ||
     cmake -S "$root" -B "$build" -G Ninja -DHALVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++; } >"$build_log" 2>&1 &&
-    nice -n 19 cmake --build "$build" >>"$build_log" 2>&1; then
+    halvane_wait nice -n 19 cmake --build "$build" >>"$build_log" 2>&1; then
     :
 else
     if grep -qE 'error|FAILED' "$build_log"; then

@@ -44,12 +44,17 @@ foreach(target Halvane HalvaneStub halvane_d3d9)
         list(APPEND packaged_targets ${target})
     endif()
 endforeach()
+# Made again whenever what it holds changes: the programs, the files it
+# installs, and what a configure writes (a new prefix changes the install
+# rules, CPack's settings and the files configured for the prefix; a
+# configure that changes nothing leaves them untouched).
 add_custom_command(OUTPUT ${HALVANE_DEB_FILE}
     COMMAND cpack -G DEB -C $<CONFIG> --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
-    DEPENDS ${packaged_targets}
+    DEPENDS ${packaged_targets} ${icon_png}
             ${CMAKE_CURRENT_LIST_DIR}/install.cmake ${CMAKE_CURRENT_LIST_DIR}/cpack.cmake
             ${CMAKE_CURRENT_LIST_DIR}/linux/halvane.desktop ${CMAKE_CURRENT_LIST_DIR}/linux/halvane.1
-            ${CMAKE_CURRENT_LIST_DIR}/linux/halvane.xml ${CMAKE_CURRENT_LIST_DIR}/linux/halvane-hack.in
-            ${CMAKE_CURRENT_LIST_DIR}/linux/halvane-theme.desktop.in
+            ${CMAKE_CURRENT_LIST_DIR}/linux/halvane.xml
+            ${CMAKE_BINARY_DIR}/packaging/halvane-hack ${CMAKE_BINARY_DIR}/packaging/halvane-theme.desktop
+            ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${CMAKE_BINARY_DIR}/cmake_install.cmake
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
 add_custom_target(halvane_deb DEPENDS ${HALVANE_DEB_FILE})

@@ -10,12 +10,10 @@ work=$(mktemp -d)
 saver=
 
 source "$here/../tools/xvfb-session.sh"
-cleanup() {
-    [ -n "$saver" ] && kill "$saver" 2>/dev/null || true
-    halvane_stop_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/../tools/script-ends.sh"
+halvane_name_failures
+cleanup() { rm -rf "$work"; }
+halvane_on_exit cleanup
 halvane_start_xvfb
 export HALVANE_REGISTRY_FILE=$work/registry
 mkdir -p "$out"

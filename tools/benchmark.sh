@@ -5,7 +5,7 @@
 # suite; prints one Markdown table.
 #
 #   tools/benchmark.sh [--frames N] [--runs R] [--only NAMES] [--wine] [--program PATH]
-#                      [--before PATH] [--antialiasing] [--two-cores C,C]
+#                      [--before PATH] [--antialiasing] [--two-cores C,C] [--help]
 #
 # --frames   scene frames of each saver run (default 900); glplanet runs as
 #            long as that takes at 30 frames a second
@@ -38,32 +38,54 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
+source "$here/command-line.sh"
+source "$here/script-ends.sh"
+halvane_name_failures
 frames=900 runs=2 only="" wine=0 program="$root/build/linux/halvane" before="" antialiasing=0
 pair=0,1
+names=full,2cores,720p,72p,preview,glplanet,glplanet2,glplanetpv,wine
 while [ $# -gt 0 ]; do
     case "$1" in
-    --frames) frames=$2; shift 2 ;;
-    --runs) runs=$2; shift 2 ;;
-    --only) only=$2; shift 2 ;;
+    --frames | --runs | --only | --program | --before | --two-cores) halvane_value "$@" ;;
+    esac
+    case "$1" in
+    --help | -h)
+        halvane_usage
+        exit 0
+        ;;
+    --frames) halvane_whole --frames "$2" 1 1000000; frames=$2; shift 2 ;;
+    --runs) halvane_whole --runs "$2" 1 100; runs=$2; shift 2 ;;
+    --only)
+        for name in ${2//,/ }; do
+            [[ ",$names," == *",$name,"* ]] || halvane_bad_use "--only: no configuration \"$name\" (of $names)"
+        done
+        only=$2
+        shift 2
+        ;;
     --wine) wine=1; shift ;;
-    --program) program=$(realpath "$2"); shift 2 ;;
-    --before) before=$(realpath "$2"); shift 2 ;;
+    --program | --before)
+        [ -x "$2" ] && [ -f "$2" ] || halvane_bad_use "$1: \"$2\" is not a program"
+        if [ "$1" = --program ]; then program=$(realpath "$2"); else before=$(realpath "$2"); fi
+        shift 2
+        ;;
     --antialiasing) antialiasing=1; shift ;;
-    --two-cores) pair=$2; shift 2 ;;
-    *) echo "benchmark: unknown argument $1" >&2; exit 2 ;;
+    --two-cores)
+        [[ $2 =~ ^[0-9]+,[0-9]+$ ]] || halvane_bad_use "--two-cores: \"$2\" is not two cores C,C"
+        halvane_whole_list --two-cores "$2" 0 $(($(getconf _NPROCESSORS_ONLN) - 1))
+        [ "${2%,*}" != "${2#*,}" ] || halvane_bad_use "--two-cores: \"$2\" names one core twice"
+        pair=$2
+        shift 2
+        ;;
+    *) halvane_bad_use "unknown argument \"$1\"" ;;
     esac
 done
 glplanet=/usr/libexec/xscreensaver/glplanet
 [ -x "$program" ] || { echo "benchmark: $program not built" >&2; exit 1; }
-[ -z "$before" ] || [ -x "$before" ] || { echo "benchmark: $before not found" >&2; exit 1; }
 
 source "$here/xvfb-session.sh"
 out=$(mktemp -d)
-cleanup() {
-    halvane_stop_session
-    rm -rf "$out"
-}
-trap cleanup EXIT
+cleanup() { rm -rf "$out"; }
+halvane_on_exit cleanup
 halvane_start_xvfb
 [ "$wine" = 1 ] && halvane_start_wine
 cc -O2 -shared -fPIC -o "$out/swap_log.so" "$here/bench/swap_log.c" -ldl
@@ -165,14 +187,18 @@ run_one() {
             sleep 0.1
             waited=$((waited + 1))
         done
-        sleep "$limit"
+        sleep "$limit" &
+        wait $!
         kill -TERM "$pid" 2>/dev/null || true
     else
         # A stuck run ends after a generous bound (900 frames on 2 cores take
-        # about two minutes); the watchdog holds no pipe of this shell open.
+        # about two minutes); the watchdog holds no pipe of this shell open,
+        # and its sleep goes with it.
         (
             exec >/dev/null 2>&1
-            sleep $((frames + 120))
+            sleep $((frames + 120)) &
+            trap 'kill $!; exit 0' TERM
+            wait $!
             kill -TERM "$pid"
         ) &
         local watchdog=$!
@@ -256,7 +282,14 @@ row() {
     local -a cells=() figures
     local starts="" cpus="" rsss=""
     for r in $(seq 1 "$runs"); do
-        read -r -a figures <<<"$(run_one "$config" ${which:+"$which"})"
+        # A subshell as before (a step of a run may fail: a run that wrote no
+        # report reads as "fail"), waited for so that a signal acts at once.
+        (
+            set +e
+            run_one "$config" ${which:+"$which"}
+        ) >"$out/figures" &
+        wait $!
+        read -r -a figures <"$out/figures"
         for k in 0 1 2 3 4 5 6 7; do
             if [ "$r" = 1 ]; then cells[k]=${figures[k]}; else cells[k]="${cells[k]} / ${figures[k]}"; fi
         done

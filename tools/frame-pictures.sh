@@ -7,11 +7,15 @@
 #       at 1920 x 1080 (OUT/linux-1280x720, OUT/linux-128x72, OUT/wine-1920x1080)
 #   tools/frame-pictures.sh compare BEFORE AFTER  PSNR of every pair of files
 #       (inf: identical) and the number of pixels that differ
+#   tools/frame-pictures.sh --help                this text
 #
 # FRAMES (default 1,8,176,177,200,638,639,681,1500) and SEED (default 7) pick
 # the frames; ONLY=linux or ONLY=wine runs one build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/command-line.sh"
+source "$root/tools/script-ends.sh"
+halvane_name_failures
 frames=${FRAMES:-1,8,176,177,200,638,639,681,1500}
 seed=${SEED:-7}
 
@@ -21,30 +25,32 @@ capture() {
     mkdir -p "$out"
     out=$(realpath "$out")
     source "$root/tools/xvfb-session.sh"
-    trap halvane_stop_session EXIT
-    halvane_start_xvfb
     local config
     config=$(mktemp -d)
+    cleanup() { rm -rf "$config"; }
+    halvane_on_exit cleanup
+    halvane_start_xvfb
     local only=",${ONLY:-linux,wine},"
     if [[ $only == *,linux,* ]]; then
         for window in 1280x720 128x72; do
             mkdir -p "$out/linux-$window"
             XDG_CONFIG_HOME="$config" HALVANE_SEED=$seed HALVANE_WINDOW=$window HALVANE_UNPACED=1 \
                 HALVANE_CAPTURE="$frames" HALVANE_CAPTURE_DIR="$out/linux-$window" \
-                timeout 900 "$build/linux/halvane" /s </dev/null >/dev/null 2>&1 || true
+                halvane_wait timeout 900 "$build/linux/halvane" /s >/dev/null 2>&1 || true
             echo "linux $window: $(ls "$out/linux-$window" | wc -l) pictures"
         done
     fi
     if [[ $only == *,wine,* ]]; then
         halvane_start_wine
         mkdir -p "$out/wine-1920x1080"
+        local pictures
+        pictures=$(winepath -w "$out/wine-1920x1080")
         (cd "$build/windows" && HALVANE_SEED=$seed HALVANE_WINDOW=1920x1080 HALVANE_UNPACED=1 \
-            HALVANE_CAPTURE="$frames" HALVANE_CAPTURE_DIR="$(winepath -w "$out/wine-1920x1080")" \
-            timeout 1800 wine ./Halvane.exe /s </dev/null >/dev/null 2>&1) || true
+            HALVANE_CAPTURE="$frames" HALVANE_CAPTURE_DIR="$pictures" \
+            halvane_wait timeout 1800 wine ./Halvane.exe /s >/dev/null 2>&1) || true
         timeout 60 wineserver -w || true
         echo "wine 1920x1080: $(ls "$out/wine-1920x1080" | wc -l) pictures"
     fi
-    rm -rf "$config"
 }
 
 compare_folders() {
@@ -65,11 +71,22 @@ compare_folders() {
     done
 }
 
+[[ $frames =~ ^[0-9]+(,[0-9]+)*$ ]] || halvane_bad_use "FRAMES: \"$frames\" is not a comma-separated list of frames"
+halvane_whole_list FRAMES "$frames" 1
+halvane_whole SEED "$seed" 0 4294967295
+case ${ONLY:-linux,wine} in linux | wine | linux,wine | wine,linux) ;; *) halvane_bad_use "ONLY: \"$ONLY\" is not linux or wine" ;; esac
 case "${1:-}" in
-capture) capture "${2:?output folder}" "${3:-}" ;;
-compare) compare_folders "${2:?before folder}" "${3:?after folder}" ;;
-*)
-    echo "usage: $0 capture OUT [BUILD] | compare BEFORE AFTER" >&2
-    exit 2
+--help | -h) halvane_usage ;;
+capture)
+    [ $# -ge 2 ] && [ $# -le 3 ] || halvane_bad_use "capture takes OUT and an optional BUILD"
+    [ -z "${3:-}" ] || [ -d "$3" ] || halvane_bad_use "capture: no build folder \"$3\""
+    capture "$2" "${3:-}"
     ;;
+compare)
+    [ $# -eq 3 ] || halvane_bad_use "compare takes BEFORE and AFTER"
+    [ -d "$2" ] && [ -d "$3" ] || halvane_bad_use "compare: \"$2\" or \"$3\" is no folder"
+    compare_folders "$2" "$3"
+    ;;
+"") halvane_bad_use "capture or compare?" ;;
+*) halvane_bad_use "unknown command \"$1\"" ;;
 esac

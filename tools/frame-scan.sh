@@ -6,7 +6,7 @@
 #
 #   tools/frame-scan.sh [--seeds 7,11,22,33] [--windows 1280x720,640x360,128x72]
 #                       [--cores all,2] [--frames 5000] [--lanes N [--first-core C]] [--paced]
-#                       [--wine] [--program PATH] [--keep DIR] [--views yes|no|only]
+#                       [--wine] [--program PATH] [--keep DIR] [--views yes|no|only] [--help]
 #
 # --program is the saver to run (default: this tree's build, build/linux/halvane,
 # or with --wine build/windows/Halvane.exe), say an older build's copy for a
@@ -23,11 +23,16 @@
 # and shown as such.
 #
 # Then, unless --views no, halvane-d3dtest (beside the saver) draws only the
-# planet's surface in each view below, where the normal map's anisotropic
-# reads once ran away on Mesa 22.3 (seconds to minutes in one frame), for each
-# core count; --views only skips the scene runs.
+# planet's surface, for each core count, in the three views where the normal
+# map's anisotropic reads once ran away on Mesa 22.3 (seconds to minutes in one
+# frame): seed 7's frames 176 (1280 x 720), 638 (128 x 72) and 680
+# (1920 x 1080), with the program constants the saver set for them (kept in
+# planet_views in this script). --views only skips the scene runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/command-line.sh"
+source "$root/tools/script-ends.sh"
+halvane_name_failures
 seeds=7,11,22,33
 windows=1280x720,640x360,128x72
 cores=all,2
@@ -41,21 +46,45 @@ keep=""
 views=yes
 while [ $# -gt 0 ]; do
     case "$1" in
-    --seeds) seeds=$2; shift ;;
-    --windows) windows=$2; shift ;;
-    --cores) cores=$2; shift ;;
-    --frames) frames=$2; shift ;;
-    --lanes) lanes=$2; shift ;;
-    --first-core) base=$2; shift ;;
+    --seeds | --windows | --cores | --frames | --lanes | --first-core | --program | --keep | --views)
+        halvane_value "$@"
+        ;;
+    esac
+    case "$1" in
+    --help | -h)
+        halvane_usage
+        exit 0
+        ;;
+    --seeds) halvane_whole_list --seeds "$2" 0 4294967295; seeds=$2; shift ;;
+    --windows)
+        [[ $2 =~ ^[0-9]+x[0-9]+(,[0-9]+x[0-9]+)*$ ]] ||
+            halvane_bad_use "--windows: \"$2\" is not a list of WxH sizes"
+        windows=$2
+        shift
+        ;;
+    --cores)
+        [[ $2 =~ ^(all|[1-9][0-9]*)(,(all|[1-9][0-9]*))*$ ]] ||
+            halvane_bad_use "--cores: \"$2\" is not a list of \"all\" and core counts"
+        cores=$2
+        shift
+        ;;
+    --frames) halvane_whole --frames "$2" 2 100000000; frames=$2; shift ;;
+    --lanes) halvane_whole --lanes "$2" 1 64; lanes=$2; shift ;;
+    --first-core) halvane_whole --first-core "$2" 0 $(($(getconf _NPROCESSORS_ONLN) - 1)); base=$2; shift ;;
     --paced) paced=1 ;;
     --wine) wine=1 ;;
-    --program) program=$(realpath "$2"); shift ;;
-    --keep) keep=$2; shift ;;
-    --views) views=$2; shift ;;
-    *)
-        sed -n '2,28p' "$0" >&2
-        exit 2
+    --program)
+        [ -f "$2" ] || halvane_bad_use "--program: no file \"$2\""
+        program=$(realpath "$2")
+        shift
         ;;
+    --keep) keep=$2; shift ;;
+    --views)
+        case $2 in yes | no | only) ;; *) halvane_bad_use "--views: \"$2\" is not yes, no or only" ;; esac
+        views=$2
+        shift
+        ;;
+    *) halvane_bad_use "unknown argument \"$1\"" ;;
     esac
     shift
 done
@@ -72,12 +101,11 @@ source "$root/tools/xvfb-session.sh"
 # ends at once.
 displays=() servers=()
 cleanup() {
-    [ ${#servers[@]} -gt 0 ] && kill "${servers[@]}" 2>/dev/null || true
+    [ ${#servers[@]} -gt 0 ] && kill "${servers[@]}" 2>/dev/null
     HALVANE_XVFB_PID=""
-    halvane_stop_session
-    [ -z "$keep" ] && rm -rf "$out"
+    [ -n "$keep" ] || rm -rf "$out"
 }
-trap cleanup EXIT
+halvane_on_exit cleanup
 for _ in $(seq 1 "$lanes"); do
     halvane_start_xvfb
     displays+=("$DISPLAY")
@@ -183,16 +211,17 @@ run_view() {
     fi
     local -a view=(--width "${window%x*}" --height "${window#*x}" --frames 3 --fps
         --planet "$constants")
-    local output
+    # In the background and waited for, so that a signal acts at once.
     if [ "$wine" = 1 ]; then
-        output=$(cd "$(dirname "$program")" && timeout 600 "${command[@]}" wine ./halvane-d3dtest.exe \
-            "${view[@]}" </dev/null 2>&1) || true
+        (cd "$(dirname "$program")" && exec timeout 600 "${command[@]}" wine ./halvane-d3dtest.exe \
+            "${view[@]}") </dev/null >"$out/view.out" 2>&1 &
     else
-        output=$(timeout 600 "${command[@]}" "$(dirname "$program")/halvane-d3dtest" "${view[@]}" \
-            </dev/null 2>&1) || true
+        timeout 600 "${command[@]}" "$(dirname "$program")/halvane-d3dtest" "${view[@]}" \
+            </dev/null >"$out/view.out" 2>&1 &
     fi
+    wait $! || true
     local seconds
-    seconds=$(tr -d '\r' <<<"$output" | sed -n 's/^longest frame \([0-9.]*\) s$/\1/p')
+    seconds=$(tr -d '\r' <"$out/view.out" | sed -n 's/^longest frame \([0-9.]*\) s$/\1/p')
     if [ -z "$seconds" ]; then
         printf '| %s | %s | %s | did not finish within 600 s |\n' "$name" "$window" "$count"
         return

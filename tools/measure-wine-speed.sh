@@ -6,6 +6,7 @@
 # process kept at least one core busy while no frame started.
 #
 #   tools/measure-wine-speed.sh [RUNS [FRAMES]]     (default 5 runs, 900 frames)
+#   tools/measure-wine-speed.sh --help              this text
 #
 # Runs, on a 1920 x 1080 virtual display of its own, with seed 7:
 #   1. RUNS runs of the Windows build in a row with one Wine prefix (made once,
@@ -17,8 +18,17 @@
 # applied to every measured program), KEEP (a folder to keep the raw files in).
 # Prints one table row a run and the load average before and after.
 set -euo pipefail
-runs=${1:-5} frames=${2:-900}
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/command-line.sh"
+source "$root/tools/script-ends.sh"
+halvane_name_failures
+case "${1:-}" in --help | -h) halvane_usage; exit 0 ;; esac
+[ $# -le 2 ] || halvane_bad_use "takes at most RUNS and FRAMES"
+runs=${1:-5} frames=${2:-900}
+halvane_whole RUNS "$runs" 1 100
+halvane_whole FRAMES "$frames" 2 1000000
+[ -z "${PIN:-}" ] || [[ $PIN =~ ^[0-9]+(-[0-9]+)?(,[0-9]+(-[0-9]+)?)*$ ]] ||
+    halvane_bad_use "PIN: \"$PIN\" is not a CPU list such as 0-7 or 10,11"
 build=$(realpath "${BUILD:-$root/build}")
 exe=$build/windows/Halvane.exe linux=$build/linux/halvane
 for f in "$exe" "$linux"; do [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 1; }; done
@@ -29,12 +39,13 @@ pin=()
 [ -n "${PIN:-}" ] && pin=(taskset -c "$PIN")
 prefixes=()
 cleanup() {
-    halvane_stop_session
-    for p in "${prefixes[@]}"; do rm -rf "$p"; done
-    [ -z "${KEEP:-}" ] && rm -rf "$out"
-    return 0
+    for p in "${prefixes[@]}"; do
+        WINEPREFIX=$p/prefix wineserver -k >/dev/null 2>&1
+        rm -rf "$p"
+    done
+    [ -n "${KEEP:-}" ] || rm -rf "$out"
 }
-trap cleanup EXIT
+halvane_on_exit cleanup
 halvane_start_xvfb
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" WINEDEBUG=-all
 
@@ -43,9 +54,7 @@ new_prefix() {
     WINEPREFIX=$(mktemp -d)/prefix
     export WINEPREFIX
     prefixes+=("$(dirname "$WINEPREFIX")")
-    timeout 120 wineboot -i >/dev/null 2>&1 || true
-    timeout 60 wineserver -w || true
-    timeout 60 wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+    halvane_make_wine_prefix
     timeout 60 wineserver -w || true
 }
 

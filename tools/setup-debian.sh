@@ -2,9 +2,15 @@
 # Installs everything Halvane needs to build both platforms and run its tests
 # on Debian 12 (bookworm) and Debian 13 (trixie), also on a minimal root
 # (debootstrap --variant=minbase): names that follow the release's default
-# (libclang-rt-dev, not libclang-rt-14-dev) where Debian has them. As root it installs directly; as another user it runs itself
-# again through sudo.
+# (libclang-rt-dev, not libclang-rt-14-dev) where Debian has them. As root it
+# installs directly; as another user it runs itself again through sudo.
+#
+#   bash tools/setup-debian.sh  (no arguments; --help shows this text)
 set -euo pipefail
+source "$(dirname "$0")/command-line.sh"
+source "$(dirname "$0")/script-ends.sh"
+halvane_no_arguments "$@"
+halvane_name_failures
 if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
         echo "setup-debian: installing packages needs root: run this as root, or install sudo" >&2

@@ -6,6 +6,7 @@
 # network and with a display of its own. Exits with the command's status.
 #
 #   tools/test-in-debian.sh [--net] bookworm|trixie [COMMAND]
+#   tools/test-in-debian.sh --help      this text
 #
 #   COMMAND  a shell command run in the clone instead of the README's, e.g.
 #            'cmake --preset linux && cmake --build --preset linux &&
@@ -23,11 +24,9 @@
 # and debootstrap (tools/setup-debian.sh installs it). Mirror:
 # HALVANE_DEBIAN_MIRROR (default http://deb.debian.org/debian).
 set -euo pipefail
-
-usage() {
-    sed -n '8,15p' "$0" | sed 's/^# \{0,1\}//' >&2
-    exit 2
-}
+source "$(dirname "$0")/command-line.sh"
+source "$(dirname "$0")/script-ends.sh"
+halvane_name_failures
 
 # The second half, run inside its own mount and process namespaces (see the
 # end of this file): every mount made here goes away with them.
@@ -97,14 +96,15 @@ if [ "${1:-}" = "--inside" ]; then
     exit $status
 fi
 
+case "${1:-}" in --help | -h) halvane_usage; exit 0 ;; esac
 net=0
 [ "${1:-}" = "--net" ] && {
     net=1
     shift
 }
-[ $# -ge 1 ] && [ $# -le 2 ] || usage
+[ $# -ge 1 ] && [ $# -le 2 ] || halvane_bad_use "takes [--net] bookworm|trixie [COMMAND]"
 release=$1 command=${2:-}
-case $release in bookworm | trixie) ;; *) usage ;; esac
+case $release in bookworm | trixie) ;; *) halvane_bad_use "no release \"$release\" (bookworm or trixie)" ;; esac
 if [ "$(id -u)" -ne 0 ]; then
     exec sudo --preserve-env=CI,LP_NUM_THREADS,HALVANE_DEBIAN_CACHE,HALVANE_DEBIAN_MIRROR \
         bash "$(realpath "$0")" "$@"

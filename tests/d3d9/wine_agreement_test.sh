@@ -6,17 +6,20 @@
 #
 # Usage: wine_agreement_test.sh LINUX_D3DTEST WINDOWS_D3DTEST [EMULATOR...]
 set -euo pipefail
+source "$(dirname "$0")/../../tools/script-ends.sh"
+halvane_name_failures
 linux=$1
 windows=$2
 shift 2
 emulator=("$@")
 [ ${#emulator[@]} -gt 0 ] || emulator=(wine)
 if [ ! -x "$linux" ]; then
-    echo "no Linux halvane-d3dtest at $linux (build the Linux tree first)"
+    echo "FAIL: no Linux halvane-d3dtest at $linux (build the Linux tree first)" >&2
     exit 1
 fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup() { rm -rf "$work"; }
+halvane_on_exit cleanup
 status=0
 for start in 0 500; do
     "$linux" --start "$start" --shot "$work/linux-$start.png"

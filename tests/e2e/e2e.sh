@@ -26,6 +26,19 @@ start() {
 
 setting() { run "$host" set "$1" "$2" >/dev/null 2>&1 || fail "cannot write setting $1"; }
 
+# wine_managed Y|N: whether Wine leaves the windows of the programs started
+# after this to a window manager (the test sessions say N: see
+# halvane_make_wine_prefix). managed_for_this_case: Y, and N again when the
+# case ends.
+wine_managed() {
+    timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$1" /f \
+        </dev/null >/dev/null 2>&1
+}
+managed_for_this_case() {
+    wine_managed Y || fail "cannot set Wine's Managed to Y"
+    case_cleanup() { wine_managed N || echo "could not set Wine's Managed back to N" >&2; }
+}
+
 area_is_black() {
     local mean
     mean=$(convert "$work/shot.png" -crop "$3x$4+$1+$2" +repage -format '%[fx:mean]' info:)
@@ -243,6 +256,12 @@ stuck_key | stuck_mouse)
     # frame would hold it: input still ends the run, within a second of the
     # frame being stuck, by the window's own rules.
     if [ "$case_name" = stuck_mouse ]; then setting ExitOnMouse 1; else setting ExitOnMouse 0; fi
+    # Wine on a display without a window manager hands a key to the window
+    # under the pointer (the watchdog's cover) only where it leaves its windows
+    # to a manager; managing them itself, it gives the focus to the saver
+    # window, whose stuck thread takes no key. So this case runs with Wine's
+    # usual setting, not the unmanaged one of the test sessions.
+    [ -n "$runner" ] && managed_for_this_case
     xdotool mousemove 700 500
     export HALVANE_HOLD_PRESENT=20 HALVANE_REPORT=$work/report
     start scene /s

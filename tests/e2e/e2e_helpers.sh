@@ -7,16 +7,19 @@
 #
 # Sets work, pids and slow (how many times longer a Wine start takes).
 # failed_shot, when set, names where fail keeps the last screenshot.
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "FAIL: cannot make a work directory" >&2; exit 1; }
 pids=()
 
+# At the end: the programs started (and what they started), case_cleanup
+# when the case defined one, the session when it is this script's own.
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    halvane_end_started
+    declare -F case_cleanup >/dev/null && case_cleanup
     [ -n "${own_session:-}" ] && halvane_stop_session
     rm -rf "$work"
 }
-trap cleanup EXIT
 
 # fail MESSAGE: the message, what the started programs wrote, and the end.
 fail() {
@@ -28,6 +31,9 @@ fail() {
 
 # shellcheck source=tools/xvfb-session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb-session.sh"
+# shellcheck source=tools/script-ends.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/script-ends.sh"
+halvane_on_exit cleanup
 if [ -z "${DISPLAY:-}" ]; then
     own_session=1
     halvane_start_xvfb

@@ -11,12 +11,11 @@ program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tools/xvfb-session.sh
 source "$here/../../tools/xvfb-session.sh"
-work=$(mktemp -d)
-cleanup() {
-    [ -n "${own_session:-}" ] && halvane_stop_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tools/script-ends.sh
+source "$here/../../tools/script-ends.sh"
+work=$(mktemp -d) || { echo "FAIL: cannot make a work directory" >&2; exit 1; }
+cleanup() { rm -rf "$work"; }
+halvane_on_exit cleanup
 if [ -z "${DISPLAY:-}" ]; then
     own_session=1
     halvane_start_xvfb
@@ -30,8 +29,11 @@ halvane_wine_fresh_settings
 source "$here/wine_own_messages.sh"
 
 # Frames 1..150 of seed 7 show the planet with and without the sun and flare.
-HALVANE_SEED=7 HALVANE_FRAMES=150 HALVANE_REPORT="$work/report.txt" WINEDEBUG=warn+all \
-    timeout 300 wine "$program" /s </dev/null >"$work/out.txt" 2>"$work/err.txt"
+# Every channel's warnings but the heap's: turned on, they made Wine 8's
+# loading screen 3.4 s longer (2 cores; its heap checking goes with them),
+# and no heap message is read here.
+HALVANE_SEED=7 HALVANE_FRAMES=150 HALVANE_REPORT="$work/report.txt" WINEDEBUG=warn+all,warn-heap \
+    halvane_wait timeout 300 wine "$program" /s >"$work/out.txt" 2>"$work/err.txt"
 status=$?
 timeout 60 wineserver -w || true
 if [ $status -ne 0 ] || ! grep -q '^frames 150' "$work/report.txt" 2>/dev/null; then

@@ -4,6 +4,8 @@
 # relative (or 1e-9 absolute for values near zero) over 6000 frames.
 # Usage: trace_agreement_test.sh LINUX_TRACE WINDOWS_TRACE [EMULATOR...]
 set -euo pipefail
+source "$(dirname "$0")/../../tools/script-ends.sh"
+halvane_name_failures
 linux_trace=$1
 windows_trace=$2
 shift 2
@@ -13,7 +15,8 @@ if [ ! -x "$linux_trace" ]; then
     exit 1
 fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup() { rm -rf "$work"; }
+halvane_on_exit cleanup
 args=(--seed 20261219 --frames 6000 --walker)
 "$linux_trace" "${args[@]}" > "$work/linux.csv"
 "$@" "$windows_trace" "${args[@]}" | tr -d '\r' > "$work/windows.csv"

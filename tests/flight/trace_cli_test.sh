@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # halvane-trace's command line: the exact CSV shape, the picture, repeatable
-# runs for one seed, and exit status 2 with the usage text on bad arguments.
+# runs for one seed, the usage on --help and -h, and exit status 2 with one
+# line saying why on bad arguments.
 # Usage: trace_cli_test.sh TRACE [EMULATOR...]
 set -uo pipefail
 trace=$1
 shift
 emulator=("$@")
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "FAIL: cannot make a work directory" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() {
@@ -45,11 +46,14 @@ for bad in "--frames" "--frames -1" "--frames 12x" "--seed abc" "--seed 42949672
     "${emulator[@]}" "$trace" $bad > "$work/out" 2> "$work/err"
     status=$?
     [ "$status" -eq 2 ] || fail "'$bad' exited with $status"
-    grep -q 'usage: halvane-trace' "$work/err" || fail "'$bad' gave no usage text"
+    [ "$(tr -d '\r' <"$work/err" | grep -c '^halvane-trace: .*--help shows the usage')" = 1 ] &&
+        [ "$(wc -l <"$work/err")" = 1 ] || fail "'$bad' did not say why in one line: $(cat "$work/err")"
     [ -s "$work/out" ] && fail "'$bad' printed to standard output"
 done
 
-"${emulator[@]}" "$trace" --help | grep 'usage: halvane-trace' >/dev/null || fail "--help"
+for help in --help -h; do
+    "${emulator[@]}" "$trace" "$help" | grep 'usage: halvane-trace' >/dev/null || fail "$help"
+done
 
 [ "$failures" -eq 0 ] && echo "trace command line: all checks passed"
 exit $((failures > 0))

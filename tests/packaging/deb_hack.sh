@@ -11,6 +11,8 @@
 set -euo pipefail
 deb=$1 host=$2
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../tools/script-ends.sh"
+halvane_name_failures
 work=$(mktemp -d)
 pids=()
 installed_here=
@@ -19,14 +21,18 @@ cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     [ -n "$installed_here" ] && dpkg -r halvane >/dev/null 2>&1 || true
-    [ -n "${own_session:-}" ] && halvane_stop_session
     rm -rf "$work"
 }
-trap cleanup EXIT
+halvane_on_exit cleanup
 
+# What the programs started so far wrote.
+halvane_failure_notes() {
+    for f in "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+    return 0
+}
 fail() {
     echo "FAIL: $*" >&2
-    for f in "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+    halvane_failure_notes
     exit 1
 }
 
@@ -43,8 +49,9 @@ fi
 # Install: dpkg refuses when a dependency the package declares is missing.
 dpkg -i "$deb" >"$work/dpkg.out" 2>&1 || fail "dpkg -i failed"
 installed_here=1
-dpkg -L halvane >"$work/files"
-path_of() { grep -E "$1\$" "$work/files" | head -n 1; }
+dpkg -L halvane >"$work/files" || fail "dpkg -L does not list the installed package"
+# The installed file whose path ends so (nothing when there is none).
+path_of() { grep -E "$1\$" "$work/files" | head -n 1 || true; }
 for wanted in /bin/halvane /bin/halvane-scr /halvane/libhalvane-d3d9.so \
     /applications/halvane.desktop /man1/halvane.1 /xscreensaver/config/halvane.xml \
     /libexec/xscreensaver/halvane /apps/halvane.png; do
@@ -79,8 +86,9 @@ cp "$XDG_CONFIG_HOME/halvane/registry" "$work/registry.before"
 # The daemon's window: 480 x 360 at (100, 100).
 "$host" host 480 360 60000 >"$work/host.out" 2>&1 &
 pids+=($!)
+window=""
 for _ in $(seq 1 100); do
-    window=$(head -n 1 "$work/host.out" 2>/dev/null | tr -d '\r')
+    window=$(head -n 1 "$work/host.out" 2>/dev/null | tr -d '\r' || true)
     [[ "$window" =~ ^[0-9]+$ ]] && break
     sleep 0.1
 done
@@ -143,6 +151,7 @@ if command -v xscreensaver >/dev/null && command -v setpriv >/dev/null && id nob
     pids+=($!)
     sleep 2
     daemon_run xscreensaver-command -activate >/dev/null 2>&1 || fail "the daemon did not take the activate command"
+    daemon_window=""
     for _ in $(seq 1 40); do
         sleep 1
         daemon_window=$(sed -n 's/.*forked "halvane.*" in pid [0-9]* on window \(0x[0-9a-f]*\).*/\1/p' \

@@ -14,6 +14,8 @@
 set -euo pipefail
 flavour=$1 deb=$2
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../tools/script-ends.sh"
+halvane_name_failures
 work=$(mktemp -d)
 pids=()
 installed_here=
@@ -33,17 +35,21 @@ cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     [ -n "$installed_here" ] && dpkg -r halvane >/dev/null 2>&1 || true
-    [ -n "${HALVANE_XVFB_PID:-}" ] && kill "$HALVANE_XVFB_PID" 2>/dev/null || true
     rm -rf "$work"
 }
-trap cleanup EXIT
+halvane_on_exit cleanup
 
-fail() {
-    echo "FAIL: $*" >&2
-    # Less the daemon's line for each query client leaving the bus.
+# What the programs started so far wrote, less the daemon's line for each
+# query client leaving the bus.
+halvane_failure_notes() {
     for f in "$work"/*.out; do
         [ -s "$f" ] && { echo "--- $f"; grep -v "DBUS service deleted" "$f" | tail -n 60; } >&2
     done
+    return 0
+}
+fail() {
+    echo "FAIL: $*" >&2
+    halvane_failure_notes
     exit 1
 }
 

@@ -13,6 +13,8 @@
 set -euo pipefail
 setup=$1 stage=$2 host=$3
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../tools/script-ends.sh"
+halvane_name_failures
 work=$(mktemp -d)
 pids=()
 
@@ -24,14 +26,18 @@ cleanup() {
         timeout 60 wine "C:\\Program Files\\Halvane\\Uninstall.exe" /S /REMOVESETTINGS >/dev/null 2>&1 || true
         sleep 3
     fi
-    [ -n "${own_session:-}" ] && halvane_stop_session
     rm -rf "$work"
 }
-trap cleanup EXIT
+halvane_on_exit cleanup
 
+# What the programs started so far wrote.
+halvane_failure_notes() {
+    for f in "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+    return 0
+}
 fail() {
     echo "FAIL: $*" >&2
-    for f in "$work"/*.out; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; } >&2; done
+    halvane_failure_notes
     exit 1
 }
 

@@ -5,8 +5,11 @@
 #   nsis_reproducible.sh MAKENSIS SCRIPT STAGE ICON VERSION HOME_PAGE INSTALLER
 set -euo pipefail
 makensis=$1 script=$2 stage=$3 icon=$4 version=$5 home_page=$6 installer=$7
+source "$(dirname "$0")/../../tools/script-ends.sh"
+halvane_name_failures
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup() { rm -rf "$work"; }
+halvane_on_exit cleanup
 
 mkdir "$work/in"
 cp "$stage/Halvane.exe" "$stage/Halvane.scr" "$icon" "$work/in/"

@@ -12,14 +12,11 @@ set -euo pipefail
 seed=$1 captures=$2 seconds=$3 program=$4 checker=$5 out=$6 emulator=${7:-} compare=${8:-}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../tools/xvfb-session.sh"
-if [ -z "${DISPLAY:-}" ]; then
-    trap halvane_stop_session EXIT
-    halvane_start_xvfb
-fi
-if [ -n "$emulator" ] && [ -z "${WINEPREFIX:-}" ]; then
-    trap halvane_stop_session EXIT
-    halvane_start_wine
-fi
+source "$here/../../tools/script-ends.sh"
+halvane_name_failures
+halvane_on_exit
+[ -n "${DISPLAY:-}" ] || halvane_start_xvfb
+[ -z "$emulator" ] || [ -n "${WINEPREFIX:-}" ] || halvane_start_wine
 window=${HALVANE_PICTURE_WINDOW:-800x600} driver=${HALVANE_PICTURE_DRIVER:-}
 # The layer's accelerated path (HALVANE_D3D9_GL=accelerated) writes beside the
 # software path's pictures, not over them, and is compared with them.
@@ -41,7 +38,10 @@ run_saver() {
     mkdir -p "$into"
     env "$@" HALVANE_SEED=$seed HALVANE_WINDOW=$window HALVANE_CAPTURE=$captures \
         HALVANE_CAPTURE_DIR="$into" HALVANE_REPORT="$into/report.txt" \
-        timeout "$seconds" $emulator "$program" /s || { echo "the saver did not end by itself"; exit 1; }
+        timeout "$seconds" $emulator "$program" /s || {
+        echo "FAIL: the saver did not end by itself, status $? (124: its $seconds s ran out)" >&2
+        exit 1
+    }
 }
 if [ -n "$driver" ]; then
     run_saver "$out/default"

@@ -5,6 +5,8 @@
 //            [--colour-map FILE --height-map FILE] [--contact-sheet FILE.png] [--no-build]
 //            [--verbose]
 //   assetgen --list        the file names the build writes, one a line
+//   assetgen --help        the usage
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,15 +17,34 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(
-        stderr,
+int PrintUsage() {
+    std::printf(
         "usage: assetgen --out DIR --shader FILE [--seed N] [--quality fast|cluster|iterative]\n"
         "                [--colour-map FILE --height-map FILE] [--contact-sheet FILE.png] "
         "[--no-build]\n"
         "                [--verbose]\n"
-        "       assetgen --list\n");
+        "       assetgen --list\n"
+        "       assetgen --help\n");
+    return 0;
+}
+
+// A wrong command line: one line on standard error, status 2.
+int BadUse(const std::string& why) {
+    std::fprintf(stderr, "assetgen: %s (assetgen --help shows the usage)\n", why.c_str());
     return 2;
+}
+
+// A whole number from 0 to 2^32 - 1, decimal or 0x hexadecimal, and nothing after it.
+bool ParseSeed(const std::string& text, uint32_t* seed) {
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFull)
+        return false;
+    *seed = uint32_t(value);
+    return true;
 }
 
 } // namespace
@@ -41,32 +62,36 @@ int main(int argc, char** argv) {
             return true;
         };
         std::string text;
-        if (arg == "--list") {
+        if (arg == "--help" || arg == "-h") {
+            return PrintUsage();
+        } else if (arg == "--list") {
             for (const std::string& name : AssetFileNames())
                 std::printf("%s\n", name.c_str());
             return 0;
         } else if (arg == "--out") {
             if (!value(&options.outDir))
-                return Usage();
+                return BadUse("--out needs a directory");
         } else if (arg == "--shader") {
             if (!value(&options.shaderSource))
-                return Usage();
+                return BadUse("--shader needs a file");
         } else if (arg == "--colour-map") {
             if (!value(&options.colourMap))
-                return Usage();
+                return BadUse("--colour-map needs a file");
         } else if (arg == "--height-map") {
             if (!value(&options.heightMap))
-                return Usage();
+                return BadUse("--height-map needs a file");
         } else if (arg == "--contact-sheet") {
             if (!value(&contactSheet))
-                return Usage();
+                return BadUse("--contact-sheet needs a file");
         } else if (arg == "--seed") {
             if (!value(&text))
-                return Usage();
-            options.seed = uint32_t(std::strtoul(text.c_str(), nullptr, 0));
+                return BadUse("--seed needs a number");
+            if (!ParseSeed(text, &options.seed))
+                return BadUse("--seed: \"" + text +
+                              "\" is not a whole number from 0 to 4294967295");
         } else if (arg == "--quality") {
             if (!value(&text))
-                return Usage();
+                return BadUse("--quality needs fast, cluster or iterative");
             if (text == "fast")
                 options.quality = Dxt5Quality::Fast;
             else if (text == "cluster")
@@ -74,13 +99,13 @@ int main(int argc, char** argv) {
             else if (text == "iterative")
                 options.quality = Dxt5Quality::Iterative;
             else
-                return Usage();
+                return BadUse("--quality: \"" + text + "\" is not fast, cluster or iterative");
         } else if (arg == "--no-build") {
             build = false;
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else {
-            return Usage();
+            return BadUse("unknown argument \"" + arg + "\"");
         }
     }
     std::string error;

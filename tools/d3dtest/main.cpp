@@ -5,6 +5,7 @@
 //   halvane-d3dtest [--width W] [--height H] [--frames N] [--start F]
 //                   [--shot FILE] [--samples 2|4] [--fps]
 //                   [--planet EX,EY,EZ,SX,SY,M0,...,M15 [--linear]]
+//   halvane-d3dtest --help
 //
 // Without --frames it runs until a key is pressed or the window is closed.
 // With --shot it draws N frames (default 1) and writes the last one. --fps
@@ -19,6 +20,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,25 +45,70 @@ struct Options {
     bool linear = false;
 };
 
-bool ParseOptions(int argc, char** argv, Options* o) {
+const char* const kUsage =
+    "usage: halvane-d3dtest [--width W] [--height H] [--frames N] [--start F] [--shot FILE]\n"
+    "                       [--samples 2|4] [--fps] [--planet 21 numbers [--linear]]\n"
+    "       halvane-d3dtest --help\n";
+
+// A wrong command line: one line on standard error.
+bool BadUse(const std::string& why) {
+    std::fprintf(stderr, "halvane-d3dtest: %s (--help shows the usage)\n", why.c_str());
+    return false;
+}
+
+// A whole number from `least` to `most`, and nothing after it.
+bool ParseWhole(const char* text, long least, long most, long* out) {
+    if (!text || !*text || *text == '-' || *text == '+' || *text == ' ')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < least || value > most)
+        return false;
+    *out = value;
+    return true;
+}
+
+// Fills `o`; false on a wrong command line (said on standard error). --help
+// sets `help`.
+bool ParseOptions(int argc, char** argv, Options* o, bool* help) {
+    struct Whole {
+        const char* name;
+        long least, most;
+        long* value;
+    };
+    long width = o->width, height = o->height, frames = o->frames, start = o->start,
+         samples = o->samples;
+    const Whole wholes[] = {{"--width", 1, 16384, &width},
+                            {"--height", 1, 16384, &height},
+                            {"--frames", 1, 100000000, &frames},
+                            {"--start", 0, 100000000, &start},
+                            {"--samples", 0, 4, &samples}};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "--width" && hasValue)
-            o->width = UINT(std::atoi(argv[++i]));
-        else if (a == "--height" && hasValue)
-            o->height = UINT(std::atoi(argv[++i]));
-        else if (a == "--frames" && hasValue)
-            o->frames = std::atoi(argv[++i]);
-        else if (a == "--start" && hasValue)
-            o->start = std::atoi(argv[++i]);
-        else if (a == "--shot" && hasValue)
+        const Whole* whole = nullptr;
+        for (const Whole& w : wholes)
+            if (a == w.name)
+                whole = &w;
+        if (a == "--help" || a == "-h") {
+            *help = true;
+            return true;
+        } else if (whole) {
+            if (!hasValue)
+                return BadUse(a + " needs a number");
+            if (!ParseWhole(argv[++i], whole->least, whole->most, whole->value))
+                return BadUse(a + ": \"" + argv[i] + "\" is not a whole number from " +
+                              std::to_string(whole->least) + " to " + std::to_string(whole->most));
+        } else if (a == "--shot") {
+            if (!hasValue)
+                return BadUse("--shot needs a file");
             o->shot = argv[++i];
-        else if (a == "--samples" && hasValue)
-            o->samples = std::atoi(argv[++i]);
-        else if (a == "--fps")
+        } else if (a == "--fps") {
             o->fps = true;
-        else if (a == "--planet" && hasValue) {
+        } else if (a == "--planet") {
+            if (!hasValue)
+                return BadUse("--planet needs 21 numbers");
             for (const char* p = argv[++i]; *p;) {
                 char* end = nullptr;
                 o->planet.push_back(std::strtof(p, &end));
@@ -69,27 +116,28 @@ bool ParseOptions(int argc, char** argv, Options* o) {
                     break;
                 p = *end == ',' ? end + 1 : end;
             }
-            if (o->planet.size() != 21) {
-                std::fprintf(stderr, "halvane-d3dtest: --planet takes 21 numbers\n");
-                return false;
-            }
-        } else if (a == "--linear")
+            if (o->planet.size() != 21)
+                return BadUse("--planet takes 21 numbers");
+        } else if (a == "--linear") {
             o->linear = true;
-        else {
-            std::fprintf(stderr, "usage: halvane-d3dtest [--width W] [--height H] [--frames N] "
-                                 "[--start F] [--shot FILE] "
-                                 "[--samples 2|4] [--fps] [--planet 21 numbers [--linear]]\n");
-            return false;
+        } else {
+            return BadUse("unknown argument \"" + a + "\"");
         }
     }
+    o->width = UINT(width);
+    o->height = UINT(height);
+    o->frames = int(frames);
+    o->start = int(start);
+    o->samples = int(samples);
+    if (o->samples == 1 || o->samples == 3)
+        return BadUse("--samples takes 2 or 4");
     if (!o->shot.empty() && o->frames < 0)
         o->frames = 1;
     if (!o->shot.empty() && o->samples > 1) {
         // As on Windows: a multisampled back buffer cannot be read back.
-        std::fprintf(stderr, "halvane-d3dtest: --shot takes no --samples\n");
-        return false;
+        return BadUse("--shot takes no --samples");
     }
-    return o->width > 0 && o->height > 0;
+    return true;
 }
 
 bool quit = false;
@@ -131,8 +179,13 @@ bool WriteShot(IDirect3DDevice9* device, UINT width, UINT height, const std::str
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseOptions(argc, argv, &options))
+    bool help = false;
+    if (!ParseOptions(argc, argv, &options, &help))
         return 2;
+    if (help) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
     HINSTANCE instance = GetModuleHandleA(nullptr);
 
     WNDCLASSA windowClass = {};

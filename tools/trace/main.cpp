@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     TraceOptions options;
     std::string error;
     if (!ParseTraceOptions(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "halvane-trace: %s\n\n%s", error.c_str(), TraceUsage());
+        std::fprintf(stderr, "halvane-trace: %s (--help shows the usage)\n", error.c_str());
         return 2;
     }
     if (options.help) {

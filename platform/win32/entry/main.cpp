@@ -33,7 +33,7 @@ void PrintHelp(const char* program) {
                 "  /a               do nothing (password change)\n"
                 "  -window-id ID    run inside X window ID (also XSCREENSAVER_WINDOW)\n"
                 "  -root            run on the root window\n"
-                "  --help           show this text\n"
+                "  -h, --help       show this text\n"
                 "\n"
                 "Switches may start with \"/\" or \"-\", in either case.\n",
                 base);
@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
     const char* idText = nullptr;
     bool root = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
+        // "-h" too, as every Linux program answers it, though the switch
+        // table would take the letter for a full-screen run.
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             PrintHelp(argv[0]);
             return 0;
         }

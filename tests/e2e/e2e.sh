@@ -305,8 +305,10 @@ stuck_key | stuck_mouse)
     ;;
 stuck_loading)
     # A step of the scene's build stuck behind the loading screen, before the
-    # loop runs: a key ends it as it ends a stuck frame.
+    # loop runs: a key ends it as it ends a stuck frame. Under Wine, as for a
+    # stuck frame, with Wine's usual window management (see stuck_key).
     setting ExitOnMouse 0
+    [ -n "$runner" ] && managed_for_this_case
     xdotool mousemove 700 500
     export HALVANE_HOLD_PRESENT=L3 HALVANE_REPORT=$work/report
     start scene /s

@@ -97,7 +97,7 @@ eventually() {
 # output_has FILE PATTERN: a line of FILE (a program's output) matches. (Not
 # grep -q: under pipefail, tr still writing a long file when -q stops would
 # die of SIGPIPE and fail the pipe.)
-output_has() { tr -d '\r' <"$1" 2>/dev/null | grep "$2" >/dev/null; }
+output_has() { { tr -d '\r' <"$1"; } 2>/dev/null | grep "$2" >/dev/null; }
 
 # window_named TITLE SECONDS: the id of a window with exactly this title.
 window_named() {

@@ -192,7 +192,7 @@ simultaneous_starts)
         [ "$windows" -eq 1 ] || fail "trial $trial: $windows saver windows"
         for pid in "${trial_pids[@]}"; do
             if kill -0 "$pid" 2>/dev/null; then saver_pid=$pid; else
-                wait "$pid" || fail "trial $trial: a start that handed over ended with $?"
+                wait "$pid" || fail "trial $trial: a start that handed over ended with $?, after saying: $(tail -n +1 "$work"/start[123].out | head -c 2000)"
             fi
         done
         frames_pass 1 || fail "trial $trial: the saver that stayed draws no frames"

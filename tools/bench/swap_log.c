@@ -65,15 +65,15 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
 
 static const char* const xext[] = {"libXext.so.6", 0};
 
-int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int srcX,
-                 int srcY, int dstX, int dstY, unsigned width, unsigned height, int sendEvent) {
+int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int srcX, int srcY,
+                 int dstX, int dstY, unsigned width, unsigned height, int sendEvent) {
     static int (*next)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned,
                        int);
     if (!next)
         next = (int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned,
                         int))Next("XShmPutImage", xext);
-    int result = next(display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height,
-                      sendEvent);
+    int result =
+        next(display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height, sendEvent);
     if (!swapping)
         NoteSwap();
     return result;

@@ -25,7 +25,7 @@ capture() {
     mkdir -p "$out"
     out=$(realpath "$out")
     source "$root/tools/xvfb-session.sh"
-    local config
+    # Not local: the exit handler that removes it runs after this function.
     config=$(mktemp -d)
     cleanup() { rm -rf "$config"; }
     halvane_on_exit cleanup

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "d3dx/jpeg_prefetch.h"
 #include "d3dx/parallel.h"
 #include "d3dx/results.h"
 #include "d3dx/texture_image.h"
@@ -55,9 +56,11 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 device, LPCVOID sr
     Picture picture;
     D3DXIMAGE_INFO info;
     std::string error;
-    if (!DecodePictureFile(srcData, srcDataSize, &picture, &info, &error)) {
+    bool decoded = false;
+    if (!TakePrefetchedPicture(srcData, srcDataSize, &picture, &info, &error, &decoded))
+        decoded = DecodePictureFile(srcData, srcDataSize, &picture, &info, &error);
+    if (!decoded)
         return D3DXERR_INVALIDDATA;
-    }
     TextureRequest request;
     request.width = width;
     request.height = height;
@@ -132,6 +135,8 @@ HRESULT D3DXCreateTextureFromResourceExA(LPDIRECT3DDEVICE9 device, HMODULE modul
     if (!data)
         return D3DXERR_INVALIDDATA;
     const DWORD size = SizeofResource(module, found);
+    // The module's other large pictures start decoding now, while loading goes on.
+    StartJpegPrefetch(module, data);
     HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(device, data, size, width, height, mipLevels,
                                                      usage, format, pool, filter, mipFilter,
                                                      colourKey, srcInfo, palette, texture);

@@ -1,11 +1,12 @@
 // Early decoding of large JPEG resources; the guide is in jpeg_prefetch.h.
-#include "d3dx/windows/jpeg_prefetch.h"
+#include "d3dx/jpeg_prefetch.h"
 
-#include <windows.h>
-
-#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include "d3dx/thread_start.h"
+#include "platform/switches/switches.h"
 
 namespace {
 
@@ -15,34 +16,27 @@ constexpr DWORD kPrefetchMinBytes = 256 * 1024;
 struct PrefetchJob {
     const void* data = nullptr;
     size_t size = 0;
-    HANDLE done = nullptr; // set when the decode has finished
+    StartedWork* work = nullptr; // done once FinishWork returns
     Picture picture;
+    D3DXIMAGE_INFO info = {};
     std::string error;
     bool ok = false;
 };
 
-// Set up on first use, from the loading thread, before any decode thread runs.
+// Set up on first use, from the loading thread, before any decode thread
+// runs. Never destroyed: a decode still running when the process ends writes
+// into its job until the end.
 CRITICAL_SECTION& JobsLock() {
     static CRITICAL_SECTION lock;
     static const bool ready = (InitializeCriticalSection(&lock), true);
     (void)ready;
     return lock;
 }
-std::vector<std::unique_ptr<PrefetchJob>> jobs; // under JobsLock()
-bool started = false;                           // only the first caller starts
-
-DWORD WINAPI DecodeJob(LPVOID parameter) {
-    PrefetchJob* job = static_cast<PrefetchJob*>(parameter);
-    job->ok = DecodeJpegWithWic(job->data, job->size, &job->picture, &job->error);
-    SetEvent(job->done);
-    return 0;
+std::vector<PrefetchJob*>& Jobs() { // under JobsLock()
+    static std::vector<PrefetchJob*>* jobs = new std::vector<PrefetchJob*>();
+    return *jobs;
 }
-
-bool PrefetchTurnedOff() {
-    char value[8] = {};
-    DWORD length = GetEnvironmentVariableA("HALVANE_JPEG_PREFETCH", value, sizeof value);
-    return length > 0 && length < sizeof value && lstrcmpiA(value, "off") == 0;
-}
+bool started = false; // only the first caller starts; under JobsLock()
 
 struct EnumContext {
     const void* skip; // the picture being decoded by the caller right now
@@ -64,48 +58,42 @@ BOOL CALLBACK CollectJpeg(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR para
 
 } // namespace
 
-void StartJpegPrefetch(const void* data) {
+void StartJpegPrefetch(HMODULE module, const void* loading) {
     EnterCriticalSection(&JobsLock());
     bool first = !started;
     started = true;
     LeaveCriticalSection(&JobsLock());
-    if (!first || PrefetchTurnedOff())
+    if (!first || ChoiceSwitch("HALVANE_JPEG_PREFETCH", {"on", "off"}) == 1)
         return;
 
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCSTR>(data), &module))
-        return; // not a resource: nothing to look for
-    EnumContext context{data, {}};
-    EnumResourceNamesA(module, MAKEINTRESOURCEA(10) /* RT_RCDATA */, CollectJpeg,
-                       reinterpret_cast<LONG_PTR>(&context));
+    EnumContext context{loading, {}};
+    EnumResourceNamesA(module, RT_RCDATA, CollectJpeg, reinterpret_cast<LONG_PTR>(&context));
 
     EnterCriticalSection(&JobsLock());
     for (const auto& [bytes, size] : context.found) {
-        auto job = std::make_unique<PrefetchJob>();
+        PrefetchJob* job = new PrefetchJob();
         job->data = bytes;
         job->size = size;
-        job->done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        HANDLE thread =
-            job->done ? CreateThread(nullptr, 0, DecodeJob, job.get(), 0, nullptr) : nullptr;
-        if (!thread) {
-            if (job->done)
-                CloseHandle(job->done);
-            continue; // decoded when asked for, as without the prefetch
-        }
-        CloseHandle(thread);
-        jobs.push_back(std::move(job));
+        job->work = StartWork([job] {
+            job->ok =
+                DecodePictureFile(job->data, job->size, &job->picture, &job->info, &job->error);
+        });
+        if (job->work)
+            Jobs().push_back(job);
+        else
+            delete job; // decoded when asked for, as without the prefetch
     }
     LeaveCriticalSection(&JobsLock());
 }
 
-bool TakePrefetchedJpeg(const void* data, size_t size, Picture* out, std::string* error, bool* ok) {
+bool TakePrefetchedPicture(const void* data, size_t size, Picture* picture, D3DXIMAGE_INFO* info,
+                           std::string* error, bool* ok) {
     std::unique_ptr<PrefetchJob> job;
     EnterCriticalSection(&JobsLock());
+    std::vector<PrefetchJob*>& jobs = Jobs();
     for (auto it = jobs.begin(); it != jobs.end(); ++it) {
         if ((*it)->data == data && (*it)->size == size) {
-            job = std::move(*it);
+            job.reset(*it);
             jobs.erase(it);
             break;
         }
@@ -113,12 +101,14 @@ bool TakePrefetchedJpeg(const void* data, size_t size, Picture* out, std::string
     LeaveCriticalSection(&JobsLock());
     if (!job)
         return false;
-    WaitForSingleObject(job->done, INFINITE);
-    CloseHandle(job->done);
+    FinishWork(job->work);
     *ok = job->ok;
-    if (job->ok)
-        *out = std::move(job->picture);
-    else if (error)
+    if (job->ok) {
+        *picture = std::move(job->picture);
+        if (info)
+            *info = job->info;
+    } else if (error) {
         *error = job->error;
+    }
     return true;
 }

@@ -1,6 +1,7 @@
 // D3DXCreateTextureFromResourceExA: decode, make the levels, fill a texture.
 #include "d3dx/texture_loader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -27,9 +28,15 @@ HRESULT FillTexture(LPDIRECT3DTEXTURE9 texture, TextureImage& image, UINT levels
             return hr;
         const uint8_t* from = image.levels[i].data();
         uint8_t* to = static_cast<uint8_t*>(locked.pBits);
-        for (UINT row = 0; row < rows; ++row) {
-            std::memcpy(to + size_t(row) * size_t(locked.Pitch), from + row * rowBytes, rowBytes);
-        }
+        // A new texture's pages are first touched here: on several threads
+        // the system makes them ready side by side. Bands of at least 1 MiB.
+        const size_t pitch = size_t(locked.Pitch);
+        const int rowsPerBand =
+            int(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(pitch, 1)));
+        ForEachBand(int(rows), rowsPerBand, [&](int begin, int end) {
+            for (int row = begin; row < end; ++row)
+                std::memcpy(to + size_t(row) * pitch, from + size_t(row) * rowBytes, rowBytes);
+        });
         texture->UnlockRect(i);
         std::vector<uint8_t>().swap(image.levels[i]);
     }

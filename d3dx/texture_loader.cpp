@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "d3dx/jpeg_prefetch.h"
 #include "d3dx/parallel.h"
+#include "d3dx/resource_prefetch.h"
 #include "d3dx/results.h"
 #include "d3dx/texture_image.h"
 
@@ -142,8 +142,8 @@ HRESULT D3DXCreateTextureFromResourceExA(LPDIRECT3DDEVICE9 device, HMODULE modul
     if (!data)
         return D3DXERR_INVALIDDATA;
     const DWORD size = SizeofResource(module, found);
-    // The module's other large pictures start decoding now, while loading goes on.
-    StartJpegPrefetch(module, data);
+    // The module's other large resources start being read now, while loading goes on.
+    StartResourcePrefetch(module, data);
     HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(device, data, size, width, height, mipLevels,
                                                      usage, format, pool, filter, mipFilter,
                                                      colourKey, srcInfo, palette, texture);

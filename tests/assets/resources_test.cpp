@@ -22,7 +22,7 @@
 #include "d3dx/dds_file.h"
 #include "d3dx/dds_format.h"
 #include "d3dx/jpeg_file.h"
-#include "d3dx/jpeg_prefetch.h"
+#include "d3dx/resource_prefetch.h"
 #include "d3dx/texture_image.h"
 #include "d3dx/xfile.h"
 #include "tests/assets/test_support.h"
@@ -326,14 +326,14 @@ bool IsBaselineThreeComponents(const Blob& blob) {
     return false;
 }
 
-// The first texture loaded from resources starts decoding the module's large
-// JPEG pictures early, on threads of their own: the normal map taken from
-// that early decode must be the picture a decode of its own gives, taken
-// once, and nothing else is decoded early. First of the JPEG tests: the early
-// decode starts once a process.
-TEST_F(SceneAssets, EarlyDecodedNormalMapMatchesAFreshDecodeAndIsTakenOnce) {
+// The first texture or mesh loaded from resources starts reading the
+// module's large JPEG and .X resources early, on threads of their own: the
+// normal map and the spheres taken from those reads must be what a read of
+// their own gives, each taken once, and nothing else is read early. First of
+// the JPEG tests: the early reads start once a process.
+TEST_F(SceneAssets, EarlyReadNormalMapAndSpheresMatchFreshReadsAndAreTakenOnce) {
     Blob logo = Need(235, RT_RCDATA), normal = Need(412, RT_RCDATA), rays = Need(361, RT_RCDATA);
-    StartJpegPrefetch(nullptr, logo.data);
+    StartResourcePrefetch(nullptr, logo.data);
     Picture early, fresh, other;
     D3DXIMAGE_INFO earlyInfo = {}, freshInfo = {};
     std::string error;
@@ -349,9 +349,24 @@ TEST_F(SceneAssets, EarlyDecodedNormalMapMatchesAFreshDecodeAndIsTakenOnce) {
     EXPECT_EQ(earlyInfo.Format, freshInfo.Format);
     EXPECT_EQ(earlyInfo.ImageFileFormat, freshInfo.ImageFileFormat);
     EXPECT_TRUE(early.levels[0].bytes == fresh.levels[0].bytes);
-    // Taken once; the picture being loaded, small ones and a second start are
-    // left to their own decodes.
-    StartJpegPrefetch(nullptr, rays.data);
+    for (int id : {500, 501}) {
+        Blob sphere = Need(id, RT_RCDATA);
+        XMesh earlyMesh, freshMesh;
+        EXPECT_FALSE(TakePrefetchedPicture(sphere.data, sphere.size, &other, nullptr, &error, &ok))
+            << id << " is a mesh, not a picture";
+        ASSERT_TRUE(TakePrefetchedMesh(sphere.data, sphere.size, &earlyMesh, &error, &ok)) << id;
+        ASSERT_TRUE(ok) << id << ": " << error;
+        ASSERT_TRUE(ReadXFile(sphere.data, sphere.size, &freshMesh, &error)) << error;
+        EXPECT_EQ(earlyMesh.VertexCount(), 48384u) << id;
+        EXPECT_TRUE(earlyMesh.positions == freshMesh.positions) << id;
+        EXPECT_TRUE(earlyMesh.normals == freshMesh.normals) << id;
+        EXPECT_TRUE(earlyMesh.texCoords == freshMesh.texCoords) << id;
+        EXPECT_TRUE(earlyMesh.indices == freshMesh.indices) << id;
+        EXPECT_FALSE(TakePrefetchedMesh(sphere.data, sphere.size, &earlyMesh, &error, &ok)) << id;
+    }
+    // Taken once; the resource being loaded, small ones and a second start
+    // are left to their own reads.
+    StartResourcePrefetch(nullptr, rays.data);
     struct Case {
         const char* what;
         Blob blob;

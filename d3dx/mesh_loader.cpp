@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "d3dx/mesh.h"
+#include "d3dx/resource_prefetch.h"
 #include "d3dx/results.h"
 #include "d3dx/xfile.h"
 
@@ -74,7 +75,10 @@ HRESULT D3DXLoadMeshFromXInMemory(LPCVOID memory, DWORD sizeOfMemory, DWORD opti
 
     XMesh file;
     std::string error;
-    if (!ReadXFile(memory, sizeOfMemory, &file, &error))
+    bool read = false;
+    if (!TakePrefetchedMesh(memory, sizeOfMemory, &file, &error, &read))
+        read = ReadXFile(memory, sizeOfMemory, &file, &error);
+    if (!read)
         return D3DXERR_INVALIDDATA;
     size_t vertices = file.VertexCount();
     bool hasNormals = file.normals.size() == vertices * 3;
@@ -172,6 +176,8 @@ HRESULT D3DXLoadMeshFromXResource(HMODULE module, LPCSTR name, LPCSTR type, DWOR
             *mesh = nullptr;
         return D3DXERR_INVALIDDATA;
     }
+    // The module's other large resources start being read now, while loading goes on.
+    StartResourcePrefetch(module, data);
     return D3DXLoadMeshFromXInMemory(data, SizeofResource(module, found), options, device,
                                      adjacency, materials, effectInstances, numMaterials, mesh);
 }

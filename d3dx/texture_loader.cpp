@@ -1,6 +1,7 @@
 // D3DXCreateTextureFromResourceExA: decode, make the levels, fill a texture.
 #include "d3dx/texture_loader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "d3dx/parallel.h"
+#include "d3dx/resource_prefetch.h"
 #include "d3dx/results.h"
 #include "d3dx/texture_image.h"
 
@@ -26,9 +28,15 @@ HRESULT FillTexture(LPDIRECT3DTEXTURE9 texture, TextureImage& image, UINT levels
             return hr;
         const uint8_t* from = image.levels[i].data();
         uint8_t* to = static_cast<uint8_t*>(locked.pBits);
-        for (UINT row = 0; row < rows; ++row) {
-            std::memcpy(to + size_t(row) * size_t(locked.Pitch), from + row * rowBytes, rowBytes);
-        }
+        // A new texture's pages are first touched here: on several threads
+        // the system makes them ready side by side. Bands of at least 1 MiB.
+        const size_t pitch = size_t(locked.Pitch);
+        const int rowsPerBand =
+            int(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(pitch, 1)));
+        ForEachBand(int(rows), rowsPerBand, [&](int begin, int end) {
+            for (int row = begin; row < end; ++row)
+                std::memcpy(to + size_t(row) * pitch, from + size_t(row) * rowBytes, rowBytes);
+        });
         texture->UnlockRect(i);
         std::vector<uint8_t>().swap(image.levels[i]);
     }
@@ -55,9 +63,11 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 device, LPCVOID sr
     Picture picture;
     D3DXIMAGE_INFO info;
     std::string error;
-    if (!DecodePictureFile(srcData, srcDataSize, &picture, &info, &error)) {
+    bool decoded = false;
+    if (!TakePrefetchedPicture(srcData, srcDataSize, &picture, &info, &error, &decoded))
+        decoded = DecodePictureFile(srcData, srcDataSize, &picture, &info, &error);
+    if (!decoded)
         return D3DXERR_INVALIDDATA;
-    }
     TextureRequest request;
     request.width = width;
     request.height = height;
@@ -132,6 +142,8 @@ HRESULT D3DXCreateTextureFromResourceExA(LPDIRECT3DDEVICE9 device, HMODULE modul
     if (!data)
         return D3DXERR_INVALIDDATA;
     const DWORD size = SizeofResource(module, found);
+    // The module's other large resources start being read now, while loading goes on.
+    StartResourcePrefetch(module, data);
     HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(device, data, size, width, height, mipLevels,
                                                      usage, format, pool, filter, mipFilter,
                                                      colourKey, srcInfo, palette, texture);

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "d3dx/parallel.h"
@@ -27,6 +29,26 @@ void RunOnThreads(int count, const std::function<void(int)>& task) {
     task(0);
     for (std::thread& helper : helpers)
         helper.join();
+}
+
+struct StartedWork {
+    std::thread thread;
+};
+
+StartedWork* StartWork(std::function<void()> work) {
+    StartedWork* started = new StartedWork();
+    try {
+        started->thread = std::thread(std::move(work));
+    } catch (const std::system_error&) {
+        delete started;
+        return nullptr;
+    }
+    return started;
+}
+
+void FinishWork(StartedWork* work) {
+    work->thread.join();
+    delete work;
 }
 
 void ReturnFreeMemory() {

@@ -5,7 +5,6 @@
 #include <wincodec.h>
 
 #include "d3dx/jpeg_file.h"
-#include "d3dx/windows/jpeg_prefetch.h"
 
 namespace {
 
@@ -92,7 +91,12 @@ bool Decode(IWICImagingFactory* factory, const void* data, size_t size, Picture*
 
 } // namespace
 
-bool DecodeJpegWithWic(const void* data, size_t size, Picture* out, std::string* error) {
+bool ReadJpeg(const void* data, size_t size, Picture* out, std::string* error) {
+    if (size < 4 || size > 0x7FFFFFFF) {
+        if (error)
+            *error = "JPEG: file too short or too large";
+        return false;
+    }
     // COM may already be set up by the caller, in either threading model.
     HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IWICImagingFactory* factory = nullptr;
@@ -104,17 +108,4 @@ bool DecodeJpegWithWic(const void* data, size_t size, Picture* out, std::string*
     if (SUCCEEDED(init))
         CoUninitialize();
     return ok;
-}
-
-bool ReadJpeg(const void* data, size_t size, Picture* out, std::string* error) {
-    if (size < 4 || size > 0x7FFFFFFF) {
-        if (error)
-            *error = "JPEG: file too short or too large";
-        return false;
-    }
-    bool ok = false;
-    if (TakePrefetchedJpeg(data, size, out, error, &ok))
-        return ok;
-    StartJpegPrefetch(data);
-    return DecodeJpegWithWic(data, size, out, error);
 }

@@ -1,6 +1,7 @@
 // Threads and processors for the D3DX subset on Windows.
 #include <windows.h>
 
+#include <utility>
 #include <vector>
 
 #include "d3dx/parallel.h"
@@ -20,6 +21,37 @@ DWORD WINAPI RunJob(LPVOID parameter) {
 }
 
 } // namespace
+
+struct StartedWork {
+    std::function<void()> work;
+    HANDLE thread = nullptr;
+};
+
+namespace {
+
+DWORD WINAPI RunStartedWork(LPVOID parameter) {
+    static_cast<StartedWork*>(parameter)->work();
+    return 0;
+}
+
+} // namespace
+
+StartedWork* StartWork(std::function<void()> work) {
+    StartedWork* started = new StartedWork();
+    started->work = std::move(work);
+    started->thread = CreateThread(nullptr, 0, RunStartedWork, started, 0, nullptr);
+    if (!started->thread) {
+        delete started;
+        return nullptr;
+    }
+    return started;
+}
+
+void FinishWork(StartedWork* work) {
+    WaitForSingleObject(work->thread, INFINITE);
+    CloseHandle(work->thread);
+    delete work;
+}
 
 unsigned ProcessorsOfProcess() {
     DWORD_PTR process = 0, system = 0;

@@ -306,7 +306,7 @@ bool Texture::GlKeepsOnlyCopy() const {
 void Texture::ReleaseLevel(UINT level) {
     if (levels[level].heldByGl)
         return;
-    std::vector<uint8_t>().swap(levels[level].memory);
+    LevelMemory().swap(levels[level].memory);
     levels[level].heldByGl = true;
 }
 
@@ -384,17 +384,22 @@ GLuint Texture::Name() {
     return name;
 }
 
+bool Texture::TakesWholeChainStorage() const {
+    // On a software GL the whole chain is made at once: filled level by level
+    // with glTexImage2D, the GL keeps each level apart and copies them all
+    // into one chain at the first draw, for a while holding both.
+    const GlLimits& gl = device->limits();
+    const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
+    return gl.software && !autoGen && (gl.glMajor > 4 || (gl.glMajor == 4 && gl.glMinor >= 2));
+}
+
 void Texture::MakeGlTexture() {
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, autoGen ? 1000 : GLint(levels.size() - 1));
-    // On a software GL the whole chain is made at once: filled level by level
-    // with glTexImage2D, the GL keeps each level apart and copies them all
-    // into one chain at the first draw, for a while holding both.
-    const GlLimits& gl = device->limits();
-    immutable = gl.software && !autoGen && (gl.glMajor > 4 || (gl.glMajor == 4 && gl.glMinor >= 2));
+    immutable = TakesWholeChainStorage();
     if (immutable)
         glTexStorage2D(GL_TEXTURE_2D, GLsizei(levels.size()),
                        DecodesForGl() ? GL_RGBA8 : info.internalFormat, GLsizei(levels[0].width),
@@ -439,17 +444,16 @@ void Texture::StartBackgroundUpload() {
     UploadThread& uploader = device->Uploader();
     if (!uploader.Configured())
         return;
-    MakeGlTexture();
-    if (!immutable) {
-        // Levels would go in one by one and be copied again at the first draw.
-        glDeleteTextures(1, &name);
-        name = 0;
+    // Without whole-chain storage, levels would go in one by one and be
+    // copied again at the first draw.
+    if (!TakesWholeChainStorage())
         return;
-    }
-    glFlush(); // the storage exists before the other context fills it
     backgroundUpload = std::make_unique<BackgroundUpload>();
     BackgroundUpload* job = backgroundUpload.get();
     job->ticket = uploader.Queue([this, job] {
+        // The storage too: a software GL clears it as it takes it, a large
+        // part of the upload's time.
+        MakeGlTexture();
         FillGlTexture();
         job->bytes = FilledBytes();
         // Levels the GL gives back exactly need no copy of ours from now on,
@@ -461,6 +465,7 @@ void Texture::StartBackgroundUpload() {
     });
     if (job->ticket == 0) {
         backgroundUpload.reset();
+        MakeGlTexture();
         FillGlTexture();
         CompleteUpload(FilledBytes());
     }
@@ -477,7 +482,8 @@ void Texture::FinishBackgroundUpload() {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (!ran) {
-        FillGlTexture(); // the thread could not run it
+        MakeGlTexture(); // the thread could not run it
+        FillGlTexture();
         bytes = FilledBytes();
     }
     glBindTexture(GL_TEXTURE_2D, name);

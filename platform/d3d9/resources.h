@@ -146,7 +146,7 @@ public:
 
     struct Level {
         UINT width, height;
-        std::vector<uint8_t> memory; // empty while heldByGl
+        LevelMemory memory; // empty while heldByGl
         bool locked = false;
         bool heldByGl = false; // the GL texture holds the only copy (texture_memory.h)
         std::unique_ptr<BackgroundDecode> decoding; // DXT pixels made ahead of the upload
@@ -175,6 +175,8 @@ private:
     // levels, and what follows once the GL has them (counting, dropping copies).
     void MakeGlTexture();
     void FillGlTexture();
+    // Whether MakeGlTexture makes the whole chain's storage at once.
+    bool TakesWholeChainStorage() const;
     void CompleteUpload(int64_t filledBytes);
     // Bytes of the levels that were filled (the layer's, or the GL's alone).
     int64_t FilledBytes() const;

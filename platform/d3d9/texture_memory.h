@@ -41,8 +41,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace d3d9gl {
 
@@ -71,6 +75,43 @@ unsigned TextureThreads();
 // DecompressBlocks on up to `threads` threads; the same bytes as one thread.
 void DecompressBlocksInParallel(uint32_t d3dFormat, const uint8_t* blocks, uint32_t width,
                                 uint32_t height, uint8_t* out, unsigned threads);
+
+// The allocator of a texture level's bytes: calloc's memory, whose large
+// blocks come from the system as untouched zero pages, so that a new level
+// starts zero without a pass that writes it (for a 4096 x 2048 chain that
+// pass took a sixth of the loading's time). Elements are left as the memory
+// has them: a vector of it starts zero when it grows from empty, as levels do.
+template <typename T>
+struct ZeroPageAllocator {
+    using value_type = T;
+    ZeroPageAllocator() = default;
+    template <typename U>
+    ZeroPageAllocator(const ZeroPageAllocator<U>&) {}
+    T* allocate(size_t n) {
+        void* memory = std::calloc(n, sizeof(T));
+        if (!memory)
+            throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, size_t) { std::free(memory); }
+    template <typename U>
+    void construct(U* at) {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* at, Arguments&&... arguments) {
+        ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+    }
+    template <typename U>
+    bool operator==(const ZeroPageAllocator<U>&) const {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const ZeroPageAllocator<U>&) const {
+        return false;
+    }
+};
+using LevelMemory = std::vector<uint8_t, ZeroPageAllocator<uint8_t>>;
 
 // Memory for a decoded level that goes back to the system when it is freed,
 // whatever the allocator's thresholds.

@@ -9,9 +9,10 @@
 // and its wait before the first frame.
 //
 // How: when the last level of a managed texture is unlocked before the
-// texture was ever used, the device makes the GL texture and its storage and
-// hands the filling of its levels (waiting for their DXT decoding where they
-// are decoded) to this thread, whose context shares the device's objects. The
+// texture was ever used, the device hands the making of the GL texture and
+// its storage (which the GL clears as it takes it) and the filling of its
+// levels (waiting for their DXT decoding where they are decoded) to this
+// thread, whose context shares the device's objects. The
 // thread makes its context when work arrives and lets it go when the queue is
 // empty, so that it holds no GL memory while the program runs.
 //

@@ -72,3 +72,28 @@ LPVOID LockResource(HGLOBAL data) {
 BOOL FreeResource(HGLOBAL) {
     return FALSE;
 }
+
+BOOL EnumResourceNamesA(HMODULE module, LPCSTR type, ENUMRESNAMEPROCA callback,
+                        LONG_PTR parameter) {
+    if (!type || !callback)
+        return FALSE;
+    const ResourceKey wantedType = KeyFromArgument(type);
+    // A name held in several languages is named once, as FindResourceA finds
+    // only its first.
+    std::vector<const ResourceKey*> named;
+    for (const ResourceEntry& entry : LinkedResources()) {
+        if (!(entry.type == wantedType))
+            continue;
+        bool seen = false;
+        for (const ResourceKey* key : named)
+            seen = seen || *key == entry.name;
+        if (seen)
+            continue;
+        named.push_back(&entry.name);
+        LPSTR name = entry.name.isOrdinal ? MAKEINTRESOURCEA(entry.name.ordinal)
+                                          : const_cast<LPSTR>(entry.name.name.c_str());
+        if (!callback(module, type, name, parameter))
+            return FALSE;
+    }
+    return named.empty() ? FALSE : TRUE;
+}

@@ -12,14 +12,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "d3dx/bmp_file.h"
 #include "d3dx/dds_file.h"
 #include "d3dx/dds_format.h"
 #include "d3dx/jpeg_file.h"
+#include "d3dx/resource_prefetch.h"
+#include "d3dx/texture_image.h"
 #include "d3dx/xfile.h"
 #include "tests/assets/test_support.h"
 
@@ -102,6 +106,46 @@ TEST(Resources, TextIdentifiersFindTheSameResource) {
     ASSERT_NE(byText, nullptr);
     EXPECT_EQ(LockResource(LoadResource(nullptr, byText)), byNumber.data);
     EXPECT_EQ(FindResourceA(nullptr, "NOSUCHRESOURCE", RT_DIALOG), nullptr);
+}
+
+// Collects the ordinals EnumResourceNamesA names; stops after `limit` names.
+struct Named {
+    std::vector<int> ordinals;
+    size_t limit = SIZE_MAX;
+    bool textName = false;
+};
+
+BOOL CALLBACK CollectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR parameter) {
+    Named* named = reinterpret_cast<Named*>(parameter);
+    if (IS_INTRESOURCE(name))
+        named->ordinals.push_back(int(reinterpret_cast<ULONG_PTR>(name)));
+    else
+        named->textName = true;
+    return named->ordinals.size() < named->limit ? TRUE : FALSE;
+}
+
+TEST(Resources, EnumeratedNamesAreTheOnesFoundEachOnce) {
+    std::vector<int> found;
+    for (int id = 1; id < 1000; ++id)
+        if (FindResourceA(nullptr, MAKEINTRESOURCEA(id), RT_RCDATA))
+            found.push_back(id);
+    Named named;
+    BOOL all =
+        EnumResourceNamesA(nullptr, RT_RCDATA, CollectName, reinterpret_cast<LONG_PTR>(&named));
+    EXPECT_FALSE(named.textName);
+    std::vector<int> sorted = named.ordinals;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, found);
+    EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());
+    // No names of the type, or a callback that stops: FALSE.
+    EXPECT_EQ(all, found.empty() ? FALSE : TRUE);
+    if (found.size() > 1) {
+        Named first;
+        first.limit = 1;
+        EXPECT_FALSE(EnumResourceNamesA(nullptr, RT_RCDATA, CollectName,
+                                        reinterpret_cast<LONG_PTR>(&first)));
+        EXPECT_EQ(first.ordinals.size(), 1u);
+    }
 }
 
 // ---- Bitmaps ----
@@ -282,21 +326,54 @@ bool IsBaselineThreeComponents(const Blob& blob) {
     return false;
 }
 
-// On Windows the first picture read starts decoding the large ones early, on
-// threads of their own: the normal map taken from that early decode must be the
-// picture a decode of its own gives. First of the JPEG tests: the early decode
-// starts once a process.
-TEST_F(SceneAssets, EarlyDecodedNormalMapMatchesAFreshDecode) {
-    Blob logo = Need(235, RT_RCDATA), normal = Need(412, RT_RCDATA);
-    Picture picture, early, fresh;
+// The first texture or mesh loaded from resources starts reading the
+// module's large JPEG and .X resources early, on threads of their own: the
+// normal map and the spheres taken from those reads must be what a read of
+// their own gives, each taken once, and nothing else is read early. First of
+// the JPEG tests: the early reads start once a process.
+TEST_F(SceneAssets, EarlyReadNormalMapAndSpheresMatchFreshReadsAndAreTakenOnce) {
+    Blob logo = Need(235, RT_RCDATA), normal = Need(412, RT_RCDATA), rays = Need(361, RT_RCDATA);
+    StartResourcePrefetch(nullptr, logo.data);
+    Picture early, fresh, other;
+    D3DXIMAGE_INFO earlyInfo = {}, freshInfo = {};
     std::string error;
-    ASSERT_TRUE(ReadJpeg(logo.data, logo.size, &picture, &error)) << error;
-    ASSERT_TRUE(ReadJpeg(normal.data, normal.size, &early, &error)) << error;
-    ASSERT_TRUE(ReadJpeg(normal.data, normal.size, &fresh, &error)) << error;
+    bool ok = false;
+    ASSERT_TRUE(TakePrefetchedPicture(normal.data, normal.size, &early, &earlyInfo, &error, &ok));
+    ASSERT_TRUE(ok) << error;
+    ASSERT_TRUE(DecodePictureFile(normal.data, normal.size, &fresh, &freshInfo, &error)) << error;
     ASSERT_EQ(early.levels.size(), 1u);
     ASSERT_EQ(fresh.levels.size(), 1u);
     EXPECT_EQ(early.width, 4096);
+    EXPECT_EQ(earlyInfo.Width, freshInfo.Width);
+    EXPECT_EQ(earlyInfo.Height, freshInfo.Height);
+    EXPECT_EQ(earlyInfo.Format, freshInfo.Format);
+    EXPECT_EQ(earlyInfo.ImageFileFormat, freshInfo.ImageFileFormat);
     EXPECT_TRUE(early.levels[0].bytes == fresh.levels[0].bytes);
+    for (int id : {500, 501}) {
+        Blob sphere = Need(id, RT_RCDATA);
+        XMesh earlyMesh, freshMesh;
+        EXPECT_FALSE(TakePrefetchedPicture(sphere.data, sphere.size, &other, nullptr, &error, &ok))
+            << id << " is a mesh, not a picture";
+        ASSERT_TRUE(TakePrefetchedMesh(sphere.data, sphere.size, &earlyMesh, &error, &ok)) << id;
+        ASSERT_TRUE(ok) << id << ": " << error;
+        ASSERT_TRUE(ReadXFile(sphere.data, sphere.size, &freshMesh, &error)) << error;
+        EXPECT_EQ(earlyMesh.VertexCount(), 48384u) << id;
+        EXPECT_TRUE(earlyMesh.positions == freshMesh.positions) << id;
+        EXPECT_TRUE(earlyMesh.normals == freshMesh.normals) << id;
+        EXPECT_TRUE(earlyMesh.texCoords == freshMesh.texCoords) << id;
+        EXPECT_TRUE(earlyMesh.indices == freshMesh.indices) << id;
+        EXPECT_FALSE(TakePrefetchedMesh(sphere.data, sphere.size, &earlyMesh, &error, &ok)) << id;
+    }
+    // Taken once; the resource being loaded, small ones and a second start
+    // are left to their own reads.
+    StartResourcePrefetch(nullptr, rays.data);
+    struct Case {
+        const char* what;
+        Blob blob;
+    } cases[] = {{"normal map again", normal}, {"loading picture", logo}, {"long rays", rays}};
+    for (const Case& c : cases)
+        EXPECT_FALSE(TakePrefetchedPicture(c.blob.data, c.blob.size, &other, nullptr, &error, &ok))
+            << c.what;
 }
 
 TEST_F(SceneAssets, JpegPicturesAreBaselineAtTheirSizes) {

@@ -396,6 +396,31 @@ TEST_F(TextureTest, ManagedTexturesUsedBeforeTheirUploadEnds) {
     }
 }
 
+// A new texture's levels start zero, also where the memory of a texture just
+// freed, written all over, is taken again (small levels from the heap, large
+// ones from the system).
+TEST_F(TextureTest, NewLevelsStartZeroAfterFreedOnesWereWritten) {
+    for (UINT size : {4u, 16u, 1024u}) {
+        SCOPED_TRACE(size);
+        for (int round = 0; round < 2; ++round) {
+            IDirect3DTexture9* texture = nullptr;
+            ASSERT_EQ(device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                            &texture, nullptr),
+                      D3D_OK);
+            D3DLOCKED_RECT locked;
+            ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+            const uint8_t* bytes = static_cast<const uint8_t*>(locked.pBits);
+            size_t nonZero = 0;
+            for (size_t i = 0; i < size_t(size) * size * 4; ++i)
+                nonZero += bytes[i] != 0;
+            EXPECT_EQ(nonZero, 0u) << "round " << round;
+            std::memset(locked.pBits, 0xA5, size_t(size) * size * 4);
+            texture->UnlockRect(0);
+            texture->Release();
+        }
+    }
+}
+
 // A rectangle lock of a level the GL alone holds reads and writes the right texels.
 TEST_F(TextureTest, RectangleLockAfterUploadReachesTheRightTexels) {
     IDirect3DTexture9* texture = MakeTexture(

@@ -33,3 +33,13 @@ LPVOID LockResource(HGLOBAL data);
 
 // Nothing to free for linked resources; returns FALSE as the system does.
 BOOL FreeResource(HGLOBAL data);
+
+// Called by EnumResourceNamesA with each name: an ordinal as MAKEINTRESOURCEA
+// makes it, or an upper-case name. FALSE stops the enumeration.
+typedef BOOL(CALLBACK* ENUMRESNAMEPROCA)(HMODULE module, LPCSTR type, LPSTR name,
+                                         LONG_PTR parameter);
+
+// Calls `callback` once for each name of a resource of `type`, in the order
+// of the script. FALSE when the program has none of that type or the
+// callback stopped the enumeration.
+BOOL EnumResourceNamesA(HMODULE module, LPCSTR type, ENUMRESNAMEPROCA callback, LONG_PTR parameter);

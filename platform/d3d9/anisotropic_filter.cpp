@@ -14,9 +14,11 @@ std::string TexldGlsl(uint32_t samplers) {
     // themselves get the axes in coordinates, as textureGrad takes them,
     // each axis of length L widened to sqrt((1.6 L)^2 + 1.5^2) texels: the
     // GL's own filter averages past the pixel's footprint, most of all where
-    // that footprint is small (anisotropic_filter.h). A ratio that is not a
-    // number (no footprint, or an infinite one) makes one read or the most
-    // reads, never an unbounded loop.
+    // that footprint is small (anisotropic_filter.h). A footprint within one
+    // texel both ways is read once: the GL magnifies there, and a full screen
+    // had many such pixels, each costing several reads for no visible gain.
+    // A ratio that is not a number (no footprint, or an infinite one) makes
+    // one read or the most reads, never an unbounded loop.
     std::string s =
         "uniform float u_anisotropy[16];\n"
         "vec4 d3d_anisotropic(sampler2D s, float anisotropy, vec2 uv) {\n"
@@ -27,7 +29,7 @@ std::string TexldGlsl(uint32_t samplers) {
         "    bool xLonger = lx > ly;\n"
         "    vec2 longer = xLonger ? dx : dy, shorter = xLonger ? dy : dx;\n"
         "    float ratio = sqrt(max(lx, ly) / min(lx, ly));\n"
-        "    float n = ratio >= 1.0 ? min(ceil(ratio), anisotropy) : 1.0;\n"
+        "    float n = ratio >= 1.0 && max(lx, ly) > 1.0 ? min(ceil(ratio), anisotropy) : 1.0;\n"
         "    vec2 step = longer / n;\n"
         "    vec2 ts = step * size, tm = shorter * size;\n"
         "    vec2 along = step * sqrt(2.56 + 2.25 / max(dot(ts, ts), 1e-12));\n"

@@ -9,10 +9,12 @@
 // GL's sampler to isotropic filtering. The read is then up to that many
 // trilinear reads spread evenly along the longer axis of the pixel's
 // footprint on the texture, each with the shorter axis as its footprint,
-// averaged; one read where the footprint is within a texel both ways. Each read's footprint is
-// taken twice the pixel's: the GL's own filter on llvmpipe averages a weighted area reaching past
-// the pixel, and with the doubled footprint the pictures stay within 50 dB of it (a box of the
-// pixel's size gave 48.5-49.6 dB at 1280 x 720). Direct3D leaves the kernel to the implementation.
+// averaged; one read where the footprint is within a texel both ways.
+// Each axis of length L texels is widened to sqrt((1.6 L)^2 + 1.5^2): the
+// GL's own filter on llvmpipe averages a weighted area reaching past the
+// pixel, most of all where the footprint is small, and so the pictures stay
+// within 50 dB of it (a box of the pixel's size gave 48.5-49.6 dB at
+// 1280 x 720). Direct3D leaves the kernel to the implementation.
 //
 // Why: llvmpipe's own anisotropic filter costs the same at a limit of 2 as
 // at 16, and in a 480 x 300 window the planet's normal map read through it

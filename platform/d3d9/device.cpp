@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/d3d9/anisotropic_filter.h"
 #include "platform/d3d9/direct3d.h"
 #include "platform/d3d9/log.h"
 #include "platform/d3d9/test_hooks.h"
@@ -137,6 +138,7 @@ HRESULT Device::SetUp(HWND hwnd, const D3DPRESENT_PARAMETERS& parameters) {
     glGenSamplers(16, samplers);
     SetDefaultStates();
     weldVertices = limits().software && WeldCache::Enabled();
+    ownAnisotropy = limits().software && OwnAnisotropicFilterEnabled();
 
     // 1: lost, 2: waiting for a reset; -1 (not given) leaves the device as it is.
     const int state = ChoiceSwitch("HALVANE_D3D9_DEVICE_STATE", {"lost", "notreset"});

@@ -30,7 +30,7 @@ struct LinkedProgram {
     GLuint name = 0;
     GLint vertexConstants = -1, pixelConstants = -1, positionFixup = -1;
     GLint worldViewProjection = -1, textureFactor = -1, alphaReference = -1, viewport = -1,
-          ambient = -1;
+          ambient = -1, anisotropy = -1;
 };
 
 class Device final : public ComObject<IDirect3DDevice9> {
@@ -147,10 +147,15 @@ private:
 
     // Drawing.
     void ApplyRenderStates();
-    void ApplySamplers(uint32_t units);
+    // `ownFiltered`: units the pixel program filters anisotropically itself
+    // (see anisotropic_filter.h); their GL samplers filter isotropically.
+    void ApplySamplers(uint32_t units, uint32_t ownFiltered);
+    // The anisotropy the sampler states of `unit` ask for: 1 unless a filter is anisotropic.
+    float SamplerAnisotropy(GLuint unit) const;
     // `welded`: stream 0 comes from that buffer from offset 0 instead (see vertex_weld.h).
     bool BindVertexInput(const char* call, bool userVertices, UINT userStride, GLuint welded = 0);
-    LinkedProgram* CurrentProgram(const char* call, uint32_t* units);
+    // `ownFiltered`: as for ApplySamplers; the pixel program's variant that does so.
+    LinkedProgram* CurrentProgram(const char* call, uint32_t ownFiltered, uint32_t* units);
     FixedVertexState FixedVertex() const;
     FixedPixelState FixedPixel() const;
     HRESULT Draw(const char* call, D3DPRIMITIVETYPE type, UINT count, const void* userVertices,
@@ -210,7 +215,8 @@ private:
     bool inScene = false;
 
     WeldCache welds;
-    bool weldVertices = false; // software GL and not turned off
+    bool weldVertices = false;  // software GL and not turned off
+    bool ownAnisotropy = false; // software GL and not turned off (anisotropic_filter.h)
 
     std::set<Texture*> liveTextures;
     std::map<std::string, LinkedProgram> programs;

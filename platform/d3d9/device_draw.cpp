@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3d9/anisotropic_filter.h"
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/log.h"
 
@@ -280,7 +281,7 @@ GLuint Device::CompileShader(GLenum type, const std::string& source, const char*
     return shader;
 }
 
-LinkedProgram* Device::CurrentProgram(const char* call, uint32_t* units) {
+LinkedProgram* Device::CurrentProgram(const char* call, uint32_t ownFiltered, uint32_t* units) {
     std::string vertexKey, pixelKey;
     FixedVertexState fixedVertex;
     FixedPixelState fixedPixel;
@@ -292,6 +293,8 @@ LinkedProgram* Device::CurrentProgram(const char* call, uint32_t* units) {
     }
     if (pixelShader) {
         pixelKey = "p" + std::to_string(pixelShader->id);
+        if (ownFiltered)
+            pixelKey += "f" + std::to_string(ownFiltered);
         *units = pixelShader->translated.samplerMask;
     } else {
         fixedPixel = FixedPixel();
@@ -325,9 +328,16 @@ LinkedProgram* Device::CurrentProgram(const char* call, uint32_t* units) {
                     ? shaderFor(GL_VERTEX_SHADER, vertexKey, vertexShader->translated.glsl,
                                 &vertexShader->glShader)
                     : shaderFor(GL_VERTEX_SHADER, vertexKey, fixedVertex.Source(), nullptr);
-    GLuint ps = pixelShader ? shaderFor(GL_FRAGMENT_SHADER, pixelKey, pixelShader->translated.glsl,
-                                        &pixelShader->glShader)
-                            : shaderFor(GL_FRAGMENT_SHADER, pixelKey, fixedPixel.Source(), nullptr);
+    GLuint ps = 0;
+    if (!pixelShader)
+        ps = shaderFor(GL_FRAGMENT_SHADER, pixelKey, fixedPixel.Source(), nullptr);
+    else if (!ownFiltered)
+        ps = shaderFor(GL_FRAGMENT_SHADER, pixelKey, pixelShader->translated.glsl,
+                       &pixelShader->glShader);
+    else
+        ps = shaderFor(GL_FRAGMENT_SHADER, pixelKey,
+                       WithOwnFilter(pixelShader->translated.glsl, ownFiltered),
+                       &pixelShader->ownFilterShaders[ownFiltered]);
     LinkedProgram linked;
     if (vs && ps) {
         GLuint program = glCreateProgram();
@@ -362,6 +372,7 @@ LinkedProgram* Device::CurrentProgram(const char* call, uint32_t* units) {
             linked.alphaReference = glGetUniformLocation(program, "u_alpharef");
             linked.viewport = glGetUniformLocation(program, "u_viewport");
             linked.ambient = glGetUniformLocation(program, "u_ambient");
+            linked.anisotropy = glGetUniformLocation(program, "u_anisotropy");
             glUseProgram(program);
             for (int i = 0; i < 16; ++i) {
                 GLint location = glGetUniformLocation(program, ("u_s" + std::to_string(i)).c_str());
@@ -437,7 +448,14 @@ void Device::ApplyRenderStates() {
     glDisable(GL_STENCIL_TEST);
 }
 
-void Device::ApplySamplers(uint32_t units) {
+float Device::SamplerAnisotropy(GLuint unit) const {
+    const DWORD* s = samplerStates[unit];
+    if (s[D3DSAMP_MINFILTER] != D3DTEXF_ANISOTROPIC && s[D3DSAMP_MAGFILTER] != D3DTEXF_ANISOTROPIC)
+        return 1.0f;
+    return std::max(1.0f, std::min(float(s[D3DSAMP_MAXANISOTROPY]), limits().maxAnisotropy));
+}
+
+void Device::ApplySamplers(uint32_t units, uint32_t ownFiltered) {
     for (GLuint unit = 0; unit < 16; ++unit) {
         if (!(units >> unit & 1))
             continue;
@@ -458,10 +476,7 @@ void Device::ApplySamplers(uint32_t units) {
         if (mip >= D3DTEXF_LINEAR)
             minFilter = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
         glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
-        float anisotropy = 1.0f;
-        if (min == D3DTEXF_ANISOTROPIC || mag == D3DTEXF_ANISOTROPIC)
-            anisotropy =
-                std::max(1.0f, std::min(float(s[D3DSAMP_MAXANISOTROPY]), limits().maxAnisotropy));
+        const float anisotropy = ownFiltered >> unit & 1 ? 1.0f : SamplerAnisotropy(unit);
         if (limits().maxAnisotropy > 1.0f)
             glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY, anisotropy);
         glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, AsFloat(s[D3DSAMP_MIPMAPLODBIAS]));
@@ -555,8 +570,14 @@ HRESULT Device::Draw(const char* call, D3DPRIMITIVETYPE type, UINT count, const 
         return D3D_OK;
     MakeCurrent();
     glBindVertexArray(vertexArray);
+    // The samplers the pixel program filters anisotropically itself.
+    uint32_t ownFiltered = 0;
+    if (ownAnisotropy && pixelShader)
+        for (GLuint unit = 0; unit < 16; ++unit)
+            if (pixelShader->translated.ownFilterMask >> unit & 1 && SamplerAnisotropy(unit) > 1.0f)
+                ownFiltered |= 1u << unit;
     uint32_t units = 0;
-    LinkedProgram* program = CurrentProgram(call, &units);
+    LinkedProgram* program = CurrentProgram(call, ownFiltered, &units);
     if (!program)
         return D3DERR_INVALIDCALL;
     glUseProgram(program->name);
@@ -592,8 +613,14 @@ HRESULT Device::Draw(const char* call, D3DPRIMITIVETYPE type, UINT count, const 
     }
     if (program->alphaReference >= 0)
         glUniform1f(program->alphaReference, float(renderStates[D3DRS_ALPHAREF] & 255));
+    if (program->anisotropy >= 0) {
+        float anisotropy[16];
+        for (GLuint unit = 0; unit < 16; ++unit)
+            anisotropy[unit] = SamplerAnisotropy(unit);
+        glUniform1fv(program->anisotropy, 16, anisotropy);
+    }
     ApplyRenderStates();
-    ApplySamplers(units);
+    ApplySamplers(units, ownFiltered);
 
     if (userVertices) {
         glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);

@@ -706,6 +706,8 @@ Shader<I>::~Shader() {
     device->MakeCurrent();
     if (glShader)
         glDeleteShader(glShader);
+    for (const auto& variant : ownFilterShaders)
+        glDeleteShader(variant.second);
     device->Release();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,9 @@ public:
     std::vector<uint32_t> tokens;
     TranslatedShader translated;
     GLuint glShader = 0; // compiled on first draw
+    // Pixel programs: variants compiled with their own anisotropic filter on
+    // the samplers of the key (anisotropic_filter.h).
+    std::map<uint32_t, GLuint> ownFilterShaders;
     uint64_t id;
 
 private:

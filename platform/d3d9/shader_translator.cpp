@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/d3d9/anisotropic_filter.h"
+
 namespace d3d9gl {
 
 namespace {
@@ -565,7 +567,7 @@ private:
                 if (!(declaredSamplers >> sampler.index & 1))
                     return Refuse("texld: sampler s%u is not declared", sampler.index);
                 out->samplerMask |= 1u << sampler.index;
-                char b[96];
+                char b[128];
                 if (ins.control & 1) // texldp
                     std::snprintf(b, sizeof b, "textureProj(u_s%u, %s)", sampler.index,
                                   s[0].c_str());
@@ -573,8 +575,9 @@ private:
                     std::snprintf(b, sizeof b, "texture(u_s%u, (%s).xy, (%s).w)", sampler.index,
                                   s[0].c_str(), s[0].c_str());
                 else
-                    std::snprintf(b, sizeof b, "texture(u_s%u, (%s).xy)", sampler.index,
+                    std::snprintf(b, sizeof b, "D3D_TEXLD_S%u((%s).xy)", sampler.index,
                                   s[0].c_str());
+                (ins.control & 3 ? otherReads : plainReads) |= 1u << sampler.index;
                 r = b;
                 r += Swizzle(sampler.swizzle);
                 break;
@@ -645,6 +648,7 @@ private:
         }
 
         out->constantCount = std::max(1u, constantCount);
+        out->ownFilterMask = plainReads & ~otherReads;
         std::ostringstream g;
         g << "#version 330\n";
         if (pixel) {
@@ -652,6 +656,8 @@ private:
             for (uint32_t i = 0; i < 16; ++i)
                 if (declaredSamplers >> i & 1)
                     g << "uniform sampler2D u_s" << i << ";\n";
+            if (plainReads)
+                g << TexldGlsl(plainReads);
             g << VaryingDeclarations("in");
             g << "out vec4 o_fragment;\n";
         } else {
@@ -745,6 +751,8 @@ private:
     std::vector<Instruction> instructions;
     std::set<uint32_t> temps, defined, usedInputs;
     uint32_t declaredSamplers = 0;
+    uint32_t plainReads = 0;    // samplers read by texld without a bias or projection
+    uint32_t otherReads = 0;    // samplers read by texldb or texldp
     uint32_t constantCount = 0; // highest float constant read, plus one
     bool writesDepth = false;
 };

@@ -30,7 +30,10 @@ struct TranslatedShader {
     std::string glsl;                // complete GLSL source
     std::vector<ShaderInput> inputs; // vertex programs: declared inputs
     uint32_t samplerMask = 0;        // pixel programs: samplers used
-    uint32_t constantCount = 1;      // size of the constant array the GLSL declares
+    // Pixel programs: samplers read only by plain texld, which the program can
+    // filter anisotropically itself (anisotropic_filter.h).
+    uint32_t ownFilterMask = 0;
+    uint32_t constantCount = 1; // size of the constant array the GLSL declares
 };
 
 // Translates the token stream at `tokens` (at most `maxTokens` long, which bounds

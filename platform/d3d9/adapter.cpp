@@ -217,6 +217,9 @@ bool Adapter::Probe() {
         if (queryRenderer) {
             queryRenderer(GLX_RENDERER_VIDEO_MEMORY_MESA, &megabytes);
             queryRenderer(GLX_RENDERER_ACCELERATED_MESA, &accelerated);
+            unsigned int version[3] = {0, 0, 0};
+            if (queryRenderer(GLX_RENDERER_VERSION_MESA, version))
+                gl.rendererMajor = int(version[0]);
         }
         gl.videoMemoryBytes = uint64_t(megabytes ? megabytes : 256) << 20;
         gl.software = !accelerated && !TreatedAsAccelerated();

@@ -15,6 +15,7 @@ struct GlLimits {
     bool s3tc = false;          // compressed DXT upload
     bool dxtBlocksKept = false; // DXT blocks stored as they are and given back (texture_memory.h)
     bool software = false;      // the GL rasterises on the CPU (no accelerated renderer)
+    int rendererMajor = 0;      // the renderer's own major version, where the GL tells it
     int maxTextureSize = 0;
     float maxAnisotropy = 1.0f;
     int maxTextureUnits = 0;

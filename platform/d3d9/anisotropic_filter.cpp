@@ -5,8 +5,11 @@
 
 namespace d3d9gl {
 
-bool OwnAnisotropicFilterEnabled() {
-    return ChoiceSwitch("HALVANE_D3D9_ANISOTROPY", {"gl", "own"}) != 0;
+bool UseOwnAnisotropicFilter(int rendererMajor) {
+    const int choice = ChoiceSwitch("HALVANE_D3D9_ANISOTROPY", {"gl", "own"});
+    if (choice >= 0)
+        return choice == 1;
+    return rendererMajor > 0 && rendererMajor < 23;
 }
 
 std::string TexldGlsl(uint32_t samplers) {

@@ -22,13 +22,15 @@
 //
 // Where it is used: samplers a program reads only with plain texld (texldb,
 // texldp and the fixed-function stand-ins keep the GL's own filter), on a
-// software GL. The number of reads is bounded by the limit whatever the
+// software GL whose own filter is the slow kind (UseOwnAnisotropicFilter).
+// The number of reads is bounded by the limit whatever the
 // footprint: a far-off or extrapolated coordinate reads the smallest level
 // at most that many times.
 //
 // Who waits: nobody; it is shader code.
-// Turning it off for a test: HALVANE_D3D9_ANISOTROPY=gl (the GL's own
-// anisotropic filter, as on a hardware GL).
+// Choosing it for a test: HALVANE_D3D9_ANISOTROPY=gl (the GL's own
+// anisotropic filter, as on a hardware GL) or =own (the programs' reads on
+// any software GL).
 #pragma once
 
 #include <cstdint>
@@ -36,8 +38,14 @@
 
 namespace d3d9gl {
 
-// True unless HALVANE_D3D9_ANISOTROPY=gl asks for the GL's own filter.
-bool OwnAnisotropicFilterEnabled();
+// Whether the programs filter anisotropically themselves on a software GL
+// of this major version (0: a version the GL did not tell).
+// HALVANE_D3D9_ANISOTROPY=own or =gl decides; without it, only where the
+// GL's own filter is the slow kind: before version 23 it walks the whole
+// footprint whatever the limit, and the own reads cost about a third less in
+// a small window and as much at full screen; version 25 filters far more
+// cheaply than the own reads, and by another kernel (below 50 dB of it).
+bool UseOwnAnisotropicFilter(int rendererMajor);
 
 // GLSL 3.30 of the reads of the samplers in `samplers` (a bit each): the
 // uniform u_anisotropy, d3d_anisotropic(sampler2D, float anisotropy, vec2

@@ -138,7 +138,7 @@ HRESULT Device::SetUp(HWND hwnd, const D3DPRESENT_PARAMETERS& parameters) {
     glGenSamplers(16, samplers);
     SetDefaultStates();
     weldVertices = limits().software && WeldCache::Enabled();
-    ownAnisotropy = limits().software && OwnAnisotropicFilterEnabled();
+    ownAnisotropy = limits().software && UseOwnAnisotropicFilter(limits().rendererMajor);
 
     // 1: lost, 2: waiting for a reset; -1 (not given) leaves the device as it is.
     const int state = ChoiceSwitch("HALVANE_D3D9_DEVICE_STATE", {"lost", "notreset"});

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "d3dx/shader_assembler.h"
+#include "platform/d3d9/anisotropic_filter.h"
 #include "platform/d3d9/shader_translator.h"
 #include "tests/d3d9/d3d9_fixture.h"
 
@@ -159,6 +160,28 @@ TEST(ShaderTranslator, OwnFilterOnlyForSamplersReadByPlainTexld) {
         EXPECT_EQ(out.ownFilterMask, c.ownFilter) << "reads " << c.firstControl << " and "
                                                   << c.secondControl << " of s" << c.secondSampler;
     }
+}
+
+// The programs filter by themselves only where the software GL's own filter
+// is the slow kind, unless a test chooses.
+TEST(AnisotropicFilterChoice, ByRendererVersionUnlessChosen) {
+    struct Case {
+        const char* choice; // HALVANE_D3D9_ANISOTROPY, or nullptr
+        int rendererMajor;
+        bool own;
+    } cases[] = {
+        {nullptr, 22, true}, {nullptr, 25, false}, {nullptr, 0, false},
+        {"gl", 22, false},   {"own", 25, true},    {"own", 0, true},
+    };
+    for (const Case& c : cases) {
+        if (c.choice)
+            setenv("HALVANE_D3D9_ANISOTROPY", c.choice, 1);
+        else
+            unsetenv("HALVANE_D3D9_ANISOTROPY");
+        EXPECT_EQ(d3d9gl::UseOwnAnisotropicFilter(c.rendererMajor), c.own)
+            << (c.choice ? c.choice : "no choice") << ", version " << c.rendererMajor;
+    }
+    unsetenv("HALVANE_D3D9_ANISOTROPY");
 }
 
 } // namespace

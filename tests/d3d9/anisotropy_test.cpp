@@ -6,21 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "d3dx/shader_assembler.h"
 #include "platform/d3d9/anisotropic_filter.h"
 #include "platform/d3d9/shader_translator.h"
 #include "tests/d3d9/d3d9_fixture.h"
 
 namespace {
-
-std::vector<uint32_t> Assemble(const std::string& text) {
-    std::vector<uint32_t> tokens;
-    std::string errors;
-    EXPECT_TRUE(AssembleShaderText(text.data(), text.size(), "test", 1, &tokens, &errors))
-        << errors << "\n"
-        << text;
-    return tokens;
-}
 
 // Horizontal stripes 4 texels high at level 0, each level their box average:
 // grey from level 3, where a stripe pair fits in one texel.
@@ -58,9 +48,9 @@ protected:
 TEST_P(AnisotropyTest, StretchedFootprintKeepsDetailAlongItsShortAxis) {
     const FilterCase& c = GetParam();
     const std::vector<uint32_t> vs =
-        Assemble("vs_2_0\ndcl_position v0\nmov oPos, v0\nmov r0, c1\nmad oT0, v0, c0, r0\n");
+        AssembleForTest("vs_2_0\ndcl_position v0\nmov oPos, v0\nmov r0, c1\nmad oT0, v0, c0, r0\n");
     const std::vector<uint32_t> ps =
-        Assemble("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n");
+        AssembleForTest("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n");
     IDirect3DVertexShader9* vertexShader = nullptr;
     IDirect3DPixelShader9* pixelShader = nullptr;
     ASSERT_EQ(device->CreateVertexShader(reinterpret_cast<const DWORD*>(vs.data()), &vertexShader),
@@ -142,9 +132,9 @@ TEST(ShaderTranslator, OwnFilterOnlyForSamplersReadByPlainTexld) {
         {0, 2, 0, 0x0},
     };
     for (const Case& c : cases) {
-        std::vector<uint32_t> tokens =
-            Assemble(std::string("ps_2_0\ndcl t0\ndcl_2d s0\ndcl_2d s1\ntexld r0, t0, s0\n") +
-                     "texld r1, t0, s" + std::to_string(c.secondSampler) + "\nmov oC0, r0\n");
+        std::vector<uint32_t> tokens = AssembleForTest(
+            std::string("ps_2_0\ndcl t0\ndcl_2d s0\ndcl_2d s1\ntexld r0, t0, s0\n") +
+            "texld r1, t0, s" + std::to_string(c.secondSampler) + "\nmov oC0, r0\n");
         ASSERT_FALSE(tokens.empty());
         int read = 0;
         for (size_t i = 1; i < tokens.size(); ++i) {

@@ -1,6 +1,8 @@
 // The picture-test fixture of the Direct3D layer.
 #include "tests/d3d9/d3d9_fixture.h"
 
+#include "d3dx/shader_assembler.h"
+
 #include <png.h>
 
 #include <cstdio>
@@ -192,4 +194,13 @@ void D3D9Test::SavePng(const std::string& path) {
                    << " of 0x" << std::hex << expected;
     }
     return ::testing::AssertionSuccess();
+}
+
+std::vector<uint32_t> AssembleForTest(const std::string& text) {
+    std::vector<uint32_t> tokens;
+    std::string errors;
+    EXPECT_TRUE(AssembleShaderText(text.data(), text.size(), "test", 1, &tokens, &errors))
+        << errors << "\n"
+        << text;
+    return tokens;
 }

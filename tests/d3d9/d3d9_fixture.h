@@ -65,6 +65,10 @@ protected:
     IDirect3DDevice9* device = nullptr;
 };
 
+// The tokens of shader assembly `text`; a failure to assemble fails the test
+// with the assembler's errors and the text.
+std::vector<uint32_t> AssembleForTest(const std::string& text);
+
 // Channel of an ARGB value (0 alpha, 1 red, 2 green, 3 blue).
 inline int Channel(uint32_t argb, int c) {
     return int((argb >> (24 - 8 * c)) & 255);

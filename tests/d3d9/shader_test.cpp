@@ -15,15 +15,6 @@
 
 namespace {
 
-std::vector<uint32_t> Assemble(const std::string& text) {
-    std::vector<uint32_t> tokens;
-    std::string errors;
-    EXPECT_TRUE(AssembleShaderText(text.data(), text.size(), "test", 1, &tokens, &errors))
-        << errors << "\n"
-        << text;
-    return tokens;
-}
-
 struct Vec4 {
     float x, y, z, w;
 };
@@ -182,8 +173,8 @@ class PixelInstructionTest : public ShaderTest, public ::testing::WithParamInter
 TEST_P(PixelInstructionTest, TranslationAgreesWithTheInterpreter) {
     const PixelCase& c = GetParam();
     const std::vector<uint32_t> vs =
-        Assemble("vs_2_0\ndcl_position v0\nmov oPos, v0\nmov oT0, c0\n");
-    const std::vector<uint32_t> ps = Assemble(std::string("ps_2_0\n") + c.body + "\n");
+        AssembleForTest("vs_2_0\ndcl_position v0\nmov oPos, v0\nmov oT0, c0\n");
+    const std::vector<uint32_t> ps = AssembleForTest(std::string("ps_2_0\n") + c.body + "\n");
     ASSERT_FALSE(vs.empty());
     ASSERT_FALSE(ps.empty());
     const Vec4 vertexConstants[1] = {c.t0};
@@ -252,9 +243,9 @@ class VertexInstructionTest : public ShaderTest,
 
 TEST_P(VertexInstructionTest, TranslationAgreesWithTheInterpreter) {
     const VertexCase& c = GetParam();
-    const std::vector<uint32_t> vs = Assemble(std::string(c.version) + "\ndcl_position v0\n" +
-                                              c.body + "\nmov oPos, v0\nmov oD0, r0\n");
-    const std::vector<uint32_t> ps = Assemble("ps_2_0\ndcl v0\nmov oC0, v0\n");
+    const std::vector<uint32_t> vs = AssembleForTest(
+        std::string(c.version) + "\ndcl_position v0\n" + c.body + "\nmov oPos, v0\nmov oD0, r0\n");
+    const std::vector<uint32_t> ps = AssembleForTest("ps_2_0\ndcl v0\nmov oC0, v0\n");
     ASSERT_FALSE(vs.empty());
     ASSERT_FALSE(ps.empty());
     const uint32_t drawn = DrawWith(vs, ps, c.c, 4, nullptr, 0);

@@ -5,7 +5,8 @@
 # suite; prints one Markdown table.
 #
 #   tools/benchmark.sh [--frames N] [--runs R] [--only NAMES] [--wine] [--program PATH]
-#                      [--before PATH] [--antialiasing] [--two-cores C,C] [--help]
+#                      [--before PATH] [--antialiasing] [--two-cores C,C]
+#                      [--glplanet-mode MODE] [--help]
 #
 # --frames   scene frames of each saver run (default 900); glplanet runs as
 #            long as that takes at 30 frames a second
@@ -22,6 +23,10 @@
 # --antialiasing  the Linux saver runs with "Fullscreen antialiasing" ticked
 #            (UseFSAA = 1 in its settings)
 # --two-cores  the two cores of the 2-core rows (default 0,1)
+# --glplanet-mode  the shape glplanet draws: globe (default: a lit globe, as the
+#            saver draws), mercator, equirectangular, or random (its own
+#            default, one of the three at random; the flat maps cost about a
+#            third of the globe, so its figures move between runs)
 #
 # The preview rows run the saver (-window-id) and glplanet (-window-id) inside
 # a 480 x 300 window of tools/bench/host_window.c, as a screensaver daemon's
@@ -42,11 +47,12 @@ source "$here/command-line.sh"
 source "$here/script-ends.sh"
 halvane_name_failures
 frames=900 runs=2 only="" wine=0 program="$root/build/linux/halvane" before="" antialiasing=0
+glplanet_mode=globe
 pair=0,1
 names=full,2cores,720p,72p,preview,glplanet,glplanet2,glplanetpv,wine
 while [ $# -gt 0 ]; do
     case "$1" in
-    --frames | --runs | --only | --program | --before | --two-cores) halvane_value "$@" ;;
+    --frames | --runs | --only | --program | --before | --two-cores | --glplanet-mode) halvane_value "$@" ;;
     esac
     case "$1" in
     --help | -h)
@@ -69,6 +75,13 @@ while [ $# -gt 0 ]; do
         shift 2
         ;;
     --antialiasing) antialiasing=1; shift ;;
+    --glplanet-mode)
+        case "$2" in
+        globe | mercator | equirectangular | random) glplanet_mode=$2 ;;
+        *) halvane_bad_use "--glplanet-mode: \"$2\" is not one of globe, mercator, equirectangular, random" ;;
+        esac
+        shift 2
+        ;;
     --two-cores)
         [[ $2 =~ ^[0-9]+,[0-9]+$ ]] || halvane_bad_use "--two-cores: \"$2\" is not two cores C,C"
         halvane_whole_list --two-cores "$2" 0 $(($(getconf _NPROCESSORS_ONLN) - 1))
@@ -104,9 +117,9 @@ configs=(
 )
 [ "$wine" = 1 ] && configs+=("wine|Halvane.exe under Wine, $cores threads|||wine||glplanet")
 if [ -x "$glplanet" ]; then
-    configs+=("glplanet|glplanet, default pacing|||glplanet||"
-        "glplanet2|glplanet, 2 cores|$pair|2|glplanet||"
-        "glplanetpv|glplanet, 480 x 300 host window, 2 cores|$pair|2|glplanet|host:480x300|")
+    configs+=("glplanet|glplanet ($glplanet_mode), default pacing|||glplanet||"
+        "glplanet2|glplanet ($glplanet_mode), 2 cores|$pair|2|glplanet||"
+        "glplanetpv|glplanet ($glplanet_mode), 480 x 300 host window, 2 cores|$pair|2|glplanet|host:480x300|")
 fi
 
 now_ms() { echo $(( ${EPOCHREALTIME/./} / 1000 )); }
@@ -172,7 +185,10 @@ run_one() {
     case "$kind" in
     halvane) command+=("${2:-$program}" "${placement[@]}") ;;
     wine) command+=(wine "$root/build/windows/Halvane.exe" /s) ;;
-    glplanet) command+=("$glplanet" "${glplanet_placement[@]}") ;;
+    glplanet)
+        command+=("$glplanet" "${glplanet_placement[@]}")
+        [ "$glplanet_mode" != random ] && command+=(--mode "$glplanet_mode")
+        ;;
     esac
     local launch pid
     launch=$(now_ms)

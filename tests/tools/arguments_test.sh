@@ -38,6 +38,8 @@ cases=(
     'tools/benchmark.sh|--two-cores 3,3|2'
     'tools/benchmark.sh|--two-cores 0,100000|2'
     'tools/benchmark.sh|--program /nonexistent|2'
+    'tools/benchmark.sh|--glplanet-mode flat|2'
+    'tools/benchmark.sh|--glplanet-mode|2'
     'tools/benchmark.sh|--frames 30 --help|0'
     'tools/frame-scan.sh|--frames -5|2'
     'tools/frame-scan.sh|--seeds 7,x|2'

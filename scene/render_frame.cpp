@@ -65,7 +65,10 @@ void RSaver::RenderFrame() {
     auto [eye, target] = PlaceCamera(forward, up);
     SetView(eye, target, up);
 
-    theDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    // The surface's program writes alpha 1, so blending it would give back
+    // its own colours at the cost of reading every pixel beneath: it is drawn
+    // opaque, and the shell turns blending on for itself.
+    theDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     theDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     theDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     if (mars)

@@ -22,6 +22,11 @@ std::string TexldGlsl(uint32_t samplers) {
     // had many such pixels, each costing several reads for no visible gain.
     // A ratio that is not a number (no footprint, or an infinite one) makes
     // one read or the most reads, never an unbounded loop.
+    // The loop tests at its end (n is at least 1): a software GL that shades
+    // a block of pixels at once decides at a loop's end whether any pixel is
+    // still in it, so a test at the top costs every block one more pass of
+    // (masked) reads than its longest footprint needs: at full screen on
+    // llvmpipe 22.3 that pass was a sixth of the frame.
     std::string s =
         "uniform float u_anisotropy[16];\n"
         "vec4 d3d_anisotropic(sampler2D s, float anisotropy, vec2 uv) {\n"
@@ -38,8 +43,11 @@ std::string TexldGlsl(uint32_t samplers) {
         "    vec2 along = step * sqrt(2.56 + 2.25 / max(dot(ts, ts), 1e-12));\n"
         "    vec2 across = shorter * sqrt(2.56 + 2.25 / max(dot(tm, tm), 1e-12));\n"
         "    vec4 sum = vec4(0.0);\n"
-        "    for (float i = 0.0; i < n; i += 1.0)\n"
+        "    float i = 0.0;\n"
+        "    do {\n"
         "        sum += textureGrad(s, uv + longer * ((i + 0.5) / n - 0.5), along, across);\n"
+        "        i += 1.0;\n"
+        "    } while (i < n);\n"
         "    return sum / n;\n"
         "}\n";
     for (uint32_t i = 0; i < 16; ++i) {

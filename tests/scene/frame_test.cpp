@@ -24,8 +24,8 @@ TEST_F(FrameTest, FirstFrameInItsExactOrder) {
         "SetTextureStageState(1, 2, 2)", "SetTextureStageState(1, 3, 1)",
         "SetSamplerState(1, 1, 1)", "SetSamplerState(1, 2, 1)", "SetSamplerState(0, 5, 2)",
         "SetSamplerState(0, 6, 2)", "SetSamplerState(0, 7, 2)", "SetTransform(2)",
-        // Planet surface, direct.
-        "SetRenderState(27, 1)", "SetRenderState(19, 5)", "SetRenderState(20, 6)",
+        // Planet surface, direct: opaque, so not blended.
+        "SetRenderState(27, 0)", "SetRenderState(19, 5)", "SetRenderState(20, 6)",
         "SetTexture(1, null)",
         // Sky pass, cached, at the far plane behind the surface: the depth test
         // is already on.

@@ -106,17 +106,25 @@ HRESULT Device::SetUp(HWND hwnd, const D3DPRESENT_PARAMETERS& parameters) {
     context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
     if (!context)
         return Fail(D3DERR_NOTAVAILABLE, call, "glXCreateNewContext failed");
-    if (!glXMakeCurrent(display, drawable, context))
+    // A CPU rasteriser finishes the frame while Present has already returned.
+    const bool presents = limits().software && PresentThread::Enabled();
+    current = presents && WindowImage::Enabled() && parking.Create(display, config) ? parking.Get()
+                                                                                    : drawable;
+    if (!glXMakeCurrent(display, current, context))
         return Fail(D3DERR_NOTAVAILABLE, call, "glXMakeCurrent failed");
     if (!limits().shadersUsable)
         return Fail(D3DERR_NOTAVAILABLE, call, "OpenGL %d.%d is below the 3.3 this layer needs",
                     limits().glMajor, limits().glMinor);
 
-    // A CPU rasteriser finishes the frame while Present has already returned.
-    if (limits().software && PresentThread::Enabled())
-        presenter.Start(display, config, context, drawable);
+    if (presents)
+        presenter.Start(display, config, context, drawable, parking.Get());
+    if (current != drawable && !presenter.PutsImages()) {
+        // Frames go to the window through the GL after all.
+        current = drawable;
+        glXMakeCurrent(display, current, context);
+    }
     if (limits().software && UploadThread::Enabled())
-        uploader.Configure(display, config, context, drawable);
+        uploader.Configure(display, config, context, current);
 
     presentation = parameters;
     if (presentation.BackBufferWidth == 0)
@@ -168,6 +176,7 @@ Device::~Device() {
         glXMakeCurrent(display, None, nullptr);
         glXDestroyContext(display, context);
     }
+    parking.Destroy();
     if (ownDrawable)
         XDestroyWindow(display, drawable);
     if (colormap)
@@ -178,7 +187,7 @@ Device::~Device() {
 
 void Device::MakeCurrent() {
     if (glXGetCurrentContext() != context)
-        glXMakeCurrent(display, drawable, context);
+        glXMakeCurrent(display, current, context);
 }
 
 void Device::TrackTexture(Texture* texture, bool alive) {
@@ -412,6 +421,11 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
 
 void Device::CopyToWindow() {
     const GLint w = GLint(presentation.BackBufferWidth), h = GLint(presentation.BackBufferHeight);
+    if (current != drawable) {
+        // From now on this context copies into the window's own buffer.
+        current = drawable;
+        glXMakeCurrent(display, current, context);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer ? resolveFramebuffer : framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);

@@ -16,6 +16,7 @@
 #include "platform/d3d9/adapter.h"
 #include "platform/d3d9/com_object.h"
 #include "platform/d3d9/fixed_function.h"
+#include "platform/d3d9/parking_window.h"
 #include "platform/d3d9/present_thread.h"
 #include "platform/d3d9/resources.h"
 #include "platform/d3d9/upload_thread.h"
@@ -171,6 +172,11 @@ private:
     Window window = 0;   // the program's window
     Window drawable = 0; // the window GL presents into (the program's, or our child of it)
     bool ownDrawable = false;
+    // The drawable the device's context is made current on: `drawable`, or
+    // the parking window while no frame is copied into `drawable` through the
+    // GL (parking_window.h).
+    GLXDrawable current = 0;
+    ParkingWindow parking;
     Colormap colormap = 0;
     GLXContext context = nullptr;
     D3DPRESENT_PARAMETERS presentation = {};

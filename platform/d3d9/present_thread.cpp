@@ -13,7 +13,8 @@ bool PresentThread::Enabled() {
     return ChoiceSwitch("HALVANE_D3D9_PRESENT_THREAD", {"0", "1"}) != 0;
 }
 
-bool PresentThread::Start(Display* d, GLXFBConfig config, GLXContext share, GLXDrawable w) {
+bool PresentThread::Start(Display* d, GLXFBConfig config, GLXContext share, GLXDrawable w,
+                          GLXDrawable p) {
     display = d;
     window = w;
     context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, share, True);
@@ -21,6 +22,8 @@ bool PresentThread::Start(Display* d, GLXFBConfig config, GLXContext share, GLXD
         return false;
     if (WindowImage::Enabled())
         image.Open(display, window);
+    parking = image.IsOpen() ? p : 0;
+    current = parking ? parking : window;
     stopping = false;
     worker = std::thread([this] { Run(); });
     return true;
@@ -56,7 +59,7 @@ void PresentThread::Stop() {
 }
 
 void PresentThread::Run() {
-    if (!glXMakeCurrent(display, window, context)) {
+    if (!glXMakeCurrent(display, current, context)) {
         Fail(0, "IDirect3DDevice9::Present", "the presenting thread cannot use its context");
         // Frames handed over are then dropped, so that nobody waits forever.
     } else {
@@ -103,8 +106,15 @@ void PresentThread::Show(const Frame& frame) {
                               frame.picture);
     if (PutOnWindow(frame)) {
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+        // Back off the window: once no context is current on it, the GL
+        // frees the window's buffer.
+        if (parking && current != parking && glXMakeCurrent(display, parking, context))
+            current = parking;
         return;
     }
+    // The window's own buffer takes this frame (it is made now if need be).
+    if (current != window && glXMakeCurrent(display, window, context))
+        current = window;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const bool sameSize = frame.width == frame.windowWidth && frame.height == frame.windowHeight;
     // The picture is stored as the window shows it, bottom row first (as

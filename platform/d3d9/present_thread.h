@@ -62,10 +62,14 @@ public:
     static bool Enabled();
 
     // Starts the thread with a context of `config` that shares objects with
-    // `share`, presenting into `window`. False (and no thread) when the
-    // context cannot be made.
-    bool Start(Display* display, GLXFBConfig config, GLXContext share, GLXDrawable window);
+    // `share`, presenting into `window`. While frames go through the window
+    // image, the context is current on `parking` (parking_window.h) when one
+    // is given. False (and no thread) when the context cannot be made.
+    bool Start(Display* display, GLXFBConfig config, GLXContext share, GLXDrawable window,
+               GLXDrawable parking);
     bool Running() const { return worker.joinable(); }
+    // Whether frames are put on the window through the shared-memory image.
+    bool PutsImages() const { return Running() && image.IsOpen(); }
 
     // Hands over the colour renderbuffer `picture` (width x height): once
     // `fence` has signalled, it is copied to the window's windowWidth x
@@ -92,6 +96,8 @@ private:
 
     Display* display = nullptr;
     GLXDrawable window = 0;
+    GLXDrawable parking = 0; // current while frames go through the image; 0: always the window
+    GLXDrawable current = 0; // the drawable the thread's context is current on
     GLXContext context = nullptr;
     GLuint readFramebuffer = 0;
     WindowImage image;

@@ -150,6 +150,52 @@ TEST_P(PresentTest, LostDeviceKeepsTheLastFrameAndPresentsAfterReset) {
     EXPECT_TRUE(WindowShows(40, 40, 0x800080));
 }
 
+// While frames go through the shared-memory image, no context draws into the
+// window's own GL buffer; a frame that only the GL can show (one of another
+// size than the window, or one of a swap effect that keeps the back buffer)
+// still reaches the window, and the frames after it too.
+TEST_P(PresentTest, FramesTheImageCannotTakeReachTheWindowThroughTheGl) {
+    PlainStates();
+    ClearTo(0xFF2040C0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_TRUE(WindowShows(10, 10, 0x2040C0));
+
+    // The window grows before the program resets: the 64 x 64 frame is
+    // scaled into it.
+    const int grown = kWidth + 32;
+    XResizeWindow(window->display, window->window, grown, grown);
+    XSync(window->display, False);
+    ClearTo(0xFFC04020);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_TRUE(WindowShows(grown - 4, grown - 4, 0xC04020));
+
+    // Reset to the window's size: the image takes the frames again.
+    D3DPRESENT_PARAMETERS p = Parameters(D3DMULTISAMPLE_NONE);
+    p.BackBufferWidth = p.BackBufferHeight = UINT(grown);
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    PlainStates();
+    const D3DCOLOR colours[] = {0xFF20C040, 0xFF4020C0, 0xFFC0C020};
+    for (D3DCOLOR colour : colours) {
+        ClearTo(colour);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_TRUE(WindowShows(grown - 4, grown - 4, colour & 0xFFFFFF));
+    }
+
+    // A swap effect that keeps the back buffer: the device copies into the
+    // window itself.
+    p.SwapEffect = D3DSWAPEFFECT_COPY;
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    ClearTo(0xFF60A0E0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_TRUE(WindowShows(4, 4, 0x60A0E0));
+    // And back to discard, through the presenting thread when it runs.
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    ClearTo(0xFFE0A060);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_TRUE(WindowShows(grown - 4, 4, 0xE0A060));
+}
+
 // A multisampled back buffer is resolved at Present and shown as any other:
 // the frames reach the window in order, and Reset and releasing the device
 // wait for the frame in flight. It is not read back, so only the window says.

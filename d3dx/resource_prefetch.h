@@ -1,9 +1,10 @@
 // Early reading of a module's large resources, on threads of their own: JPEG
 // pictures and .X meshes.
 //
-// What it does: the first texture or mesh loaded from a module's resources
-// tells which module the program's assets live in. That module's other large
-// JPEG pictures (the planet's normal map, 4096 x 2048, is the costliest
+// What it does: the program names the module its assets live in before it
+// makes its Direct3D device, while the GL loads; without that, the first
+// texture or mesh loaded from a module's resources names it. That module's
+// large JPEG pictures (the planet's normal map, 4096 x 2048, is the costliest
 // picture of the scene to decode) and .X meshes (the sky's and the planet's
 // spheres, each a compressed file to unpack and read) are then read at once,
 // each on a thread of its own, while the program goes on with its other
@@ -30,7 +31,8 @@
 #include "d3dx/xfile.h"
 
 // On the first call only: starts reading the large JPEG and .X resources of
-// `module`, all but the one at `loading` (the caller reads that one now).
+// `module`, all but the one at `loading` (the caller reads that one now; null
+// when it reads none).
 void StartResourcePrefetch(HMODULE module, const void* loading);
 
 // If `data` and `size` are a picture read early, waits for its decode, hands

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "d3dx/d3dx.h"
+#include "d3dx/resource_prefetch.h"
 #include "device/direct3d.h"
 #include "device/preview_aid.h"
 #include "scene/scene_message.h"
@@ -28,6 +29,13 @@ D3DMULTISAMPLE_TYPE ChooseMultiSample(IDirect3D9* direct3D) {
 } // namespace
 
 bool RSaver::CreateDevice() {
+    // The scene's large pictures and meshes are read on threads of their own
+    // from here on: making the Direct3D object loads the GL on this thread
+    // alone and leaves the other processors idle for some tens of
+    // milliseconds, which the normal map's decoding would otherwise take
+    // from the loading work later.
+    StartResourcePrefetch(instance, nullptr);
+
     theDirect3D = direct3DCreate9 ? direct3DCreate9(D3D_SDK_VERSION) : nullptr;
     if (!theDirect3D) {
         saverError = NoDirect3D;

@@ -2,8 +2,12 @@
 #include <malloc.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <system_error>
 #include <thread>
@@ -12,6 +16,7 @@
 
 #include "d3dx/parallel.h"
 #include "d3dx/thread_start.h"
+#include "platform/switches/switches.h"
 
 unsigned ProcessorsOfProcess() {
     cpu_set_t set;
@@ -35,10 +40,29 @@ struct StartedWork {
     std::thread thread;
 };
 
+namespace {
+
+// Nice values are per thread on Linux, and a new thread starts with its
+// creator's. Lowering one needs no privilege; a failure leaves it as it was.
+void LowerThisThreadsPriority() {
+    if (ChoiceSwitch("HALVANE_LOADING_PRIORITY", {"low", "normal"}) == 1)
+        return;
+    const id_t thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(nice + kLoadingNiceSteps, 19));
+}
+
+} // namespace
+
 StartedWork* StartWork(std::function<void()> work) {
     StartedWork* started = new StartedWork();
     try {
-        started->thread = std::thread(std::move(work));
+        started->thread = std::thread([work = std::move(work)] {
+            LowerThisThreadsPriority();
+            work();
+        });
     } catch (const std::system_error&) {
         delete started;
         return nullptr;

@@ -4,8 +4,12 @@
 #include <malloc.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -64,6 +68,17 @@ void ReturnFreeMemory() {
     malloc_trim(0);
 }
 
+void LowerLoadingPriority() {
+    if (ChoiceSwitch("HALVANE_LOADING_PRIORITY", {"low", "normal"}) == 1)
+        return;
+    // Nice values are per thread on Linux; a failure leaves it as it was.
+    const id_t thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
+}
+
 unsigned TextureThreads() {
     static const unsigned threads = [] {
         unsigned long long asked = 0;
@@ -116,6 +131,7 @@ BackgroundDecode::BackgroundDecode(uint32_t d3dFormat, const uint8_t* blocks, ui
                                    uint32_t height, unsigned threads) {
     // The pages are touched first by the worker, so the caller pays none of it.
     worker = std::thread([=] {
+        LowerLoadingPriority();
         pixels = std::make_unique<PageBuffer>(size_t(width) * height * 4);
         DecompressBlocksInParallel(d3dFormat, blocks, width, height, pixels->data(), threads);
     });

@@ -28,6 +28,12 @@
 //   later use; the first Present after textures were made hands it back to
 //   the system (ReturnFreeMemory), once, instead of holding it for the run.
 //
+// - The background decoding and the uploading thread (upload_thread.h) run
+//   below the program's priority (LowerLoadingPriority): the program is
+//   still loading while they work, and its own thread, the GL's drawing and
+//   the loading screen's frames, which show now, go first; a call that waits
+//   for their work leaves the processor to them.
+//
 // On a hardware GL none of this applies: the layer keeps its copy and uploads
 // compressed levels as they are.
 //
@@ -36,7 +42,8 @@
 // the calling thread alone, at the upload, nothing in the background);
 // HALVANE_D3D9_DXT=decode decodes every DXT texture for the GL, =blocks keeps
 // every one as blocks, =single-level keeps those of one level (no mip maps)
-// as blocks.
+// as blocks. HALVANE_LOADING_PRIORITY=normal keeps the background threads at
+// the program's priority.
 #pragma once
 
 #include <cstddef>
@@ -67,6 +74,11 @@ bool GlGivesBackDxtBlocks();
 
 // Hands the allocator's free memory, in every thread's arena, back to the system.
 void ReturnFreeMemory();
+
+// Puts the calling thread, and the threads it starts from now on, 10 nice
+// steps below its priority (see above); nothing without privilege can raise
+// it again, so only threads that do nothing but background work call it.
+void LowerLoadingPriority();
 
 // Threads for decoding: the processors this process may run on, or
 // HALVANE_D3D9_TEXTURE_THREADS when it is set.

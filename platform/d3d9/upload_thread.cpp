@@ -53,6 +53,7 @@ void UploadThread::Stop() {
 }
 
 void UploadThread::Run() {
+    LowerLoadingPriority();
     GLXContext context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, share, True);
     const bool usable = context && glXMakeCurrent(display, drawable, context);
     if (!usable)

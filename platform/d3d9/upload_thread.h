@@ -14,7 +14,9 @@
 // levels (waiting for their DXT decoding where they are decoded) to this
 // thread, whose context shares the device's objects. The
 // thread makes its context when work arrives and lets it go when the queue is
-// empty, so that it holds no GL memory while the program runs.
+// empty, so that it holds no GL memory while the program runs. It runs below
+// the program's priority (texture_memory.h): the loading screen's frames and
+// the program's own loading go first.
 //
 // Who waits for it:
 //   - Every call that reads or changes such a texture (its first draw,

@@ -1,8 +1,14 @@
 // Textures: uploads of A8R8G8B8 and DXT5, filters, address modes, mip chains,
 // LOD bias, the rules of the pools, and the contents of managed textures when
 // the GL's copy is the only one.
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "tests/d3d9/d3d9_fixture.h"
 
@@ -394,6 +400,38 @@ TEST_F(TextureTest, ManagedTexturesUsedBeforeTheirUploadEnds) {
         }
         texture->Release();
     }
+}
+
+int NiceOfThisThread() {
+    return getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+}
+
+// The decoding and uploading threads drop their priority for themselves and
+// the threads they start; the thread that made and drew the textures (the
+// program's) keeps its own.
+TEST_F(TextureTest, BackgroundWorkRunsBelowTheProgramsThread) {
+    const int program = NiceOfThisThread();
+    int lowered = -100, started = -100;
+    std::thread([&] {
+        d3d9gl::LowerLoadingPriority();
+        lowered = NiceOfThisThread();
+        std::thread([&] { started = NiceOfThisThread(); }).join();
+    }).join();
+    EXPECT_EQ(lowered, std::min(program + 10, 19));
+    EXPECT_EQ(started, lowered);
+
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_DXT5}) {
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(256, 256, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr),
+                  D3D_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        std::memset(locked.pBits, 0x5A, format == D3DFMT_DXT5 ? 256 * 256 : 256 * 256 * 4);
+        texture->UnlockRect(0); // decoded and uploaded on threads of the layer
+        DrawTextured(texture);
+        texture->Release();
+    }
+    EXPECT_EQ(NiceOfThisThread(), program);
 }
 
 // A new texture's levels start zero, also where the memory of a texture just
